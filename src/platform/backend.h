@@ -1,0 +1,89 @@
+// What a console backend implements. The common layer (messages.cpp, window.cpp)
+// keeps the queue, the window record, the update region and the key state; a backend
+// only turns host events into messages and puts pixels (or cells) where it is told.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* name() const = 0;
+
+    // False when the host cannot give this backend (no display, no tty).
+    virtual bool start() = 0;
+    // Restores the host; safe to call more than once and after a failed start.
+    virtual void shutdown() = 0;
+
+    // Moves waiting host events into the queue (postInputMessage); never blocks.
+    virtual void pollEvents() = 0;
+    // Blocks until a host event, a wake() or the timeout (ms, -1 = none).
+    virtual void waitEvents(int timeoutMs) = 0;
+    // Any thread: ends a waitEvents early.
+    virtual void wake() = 0;
+
+    virtual bool keyUpSupported() const { return true; }
+    virtual SystemMetrics systemMetrics() const { return {}; }
+
+    // The one window. Client size in pixels.
+    virtual bool createWindow(const std::string& titleCp1252, int width, int height) = 0;
+    virtual void showWindow(bool maximized) = 0;
+    virtual void destroyWindow() = 0;
+    virtual void setTitle(const std::string& titleCp1252) = 0;
+    virtual void enableCloseItem() {}
+    virtual Rect clientRect() const = 0;
+    virtual Rect windowRect() const = 0;
+    virtual bool isActive() const = 0;
+
+    virtual FontHandle createFont(const FontRequest& request) = 0;
+    virtual void deleteFont(FontHandle font) = 0;
+    virtual FontMetrics fontMetrics(FontHandle font) const = 0;
+
+    virtual void textOut(FontHandle font, int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg) = 0;
+    virtual void fillRect(const Rect& area, Rgb colour) = 0;
+    virtual void copyRect(const Rect& source, int destX, int destY) = 0;
+    virtual BitmapHandle snapshot(int width, int height) = 0;
+    virtual void stretch(BitmapHandle bitmap, const Rect& source, const Rect& dest) = 0;
+    virtual void freeBitmap(BitmapHandle bitmap) = 0;
+    // End of a drawing batch: show what was drawn.
+    virtual void present() = 0;
+
+    virtual void caretCreate(int width, int height) = 0;
+    virtual void caretMove(int x, int y) = 0;
+    virtual void caretShow() = 0;
+    virtual void caretDestroy() = 0;
+
+    virtual bool setClipboard(const std::string& cp1252) = 0;
+    virtual bool getClipboard(std::string& cp1252) = 0;
+    virtual void beep(unsigned type) = 0;
+
+    // Time. The headless backend runs a virtual clock; the others the host's.
+    virtual std::uint64_t tickCount();
+    virtual void sleep(unsigned milliseconds);
+    virtual LocalTime localTime();
+
+    // KALIMO_SCREEN_DUMP: the text shown, one UTF-8 line per row; empty if unknown.
+    virtual std::string screenText() const { return {}; }
+};
+
+std::unique_ptr<Backend> makeHeadlessBackend();
+std::unique_ptr<Backend> makeTerminalBackend();
+std::unique_ptr<Backend> makeWindowBackend();
+
+// Host events a backend reports about the window (focus, exposure); the handle lets
+// a backend post input messages to it (0 while no window exists).
+void hostFocusChanged(bool focused);
+void hostExposed();
+WindowHandle hostWindow();
+
+// The backend in use (set by startUp or by a test harness).
+Backend& backend();
+void installBackend(std::unique_ptr<Backend> backend);
+
+}  // namespace platform

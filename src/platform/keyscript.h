@@ -1,0 +1,39 @@
+// Key scripts: the text form of scripted keyboard input for headless runs.
+//
+//   type TEXT      each character of TEXT typed as one key (UTF-8 in the file)
+//   key COMBO      Enter, Esc, Tab, Space, Backspace, F1..F12, Up, Down, Left, Right,
+//                  Home, End, PageUp, PageDown, Insert, Delete, Break, a letter, digit
+//                  or punctuation character; prefixes Ctrl+, Alt+, Shift+ in any order
+//   chord KEYS     keys pressed together and released in order (braille chords): "chord f d"
+//   wait MS        the next entry comes MS virtual milliseconds after the previous one;
+//                  without it an entry comes when the program next waits for a key
+//   # comment
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct KeyStroke {
+    int virtualKey = 0;      // 0: a character without a key (an accented letter)
+    int character = -1;      // code page 1252 code delivered as WM_CHAR, -1 none
+    std::uint8_t modifiers = 0;
+};
+
+struct ScriptEntry {
+    int delayMs = -1;                 // -1: when the program next waits for a key
+    std::vector<KeyStroke> keys;      // one stroke, or a chord's keys
+    bool chord = false;
+    int line = 0;
+};
+
+// Parses one key name such as "Ctrl+Shift+F11" or "q". False for an unknown name.
+bool parseKeyCombo(const std::string& combo, KeyStroke& out);
+// The strokes that typing one code page 1252 character takes.
+KeyStroke strokeForCharacter(std::uint8_t character);
+// Parses a whole script. On error returns false and sets `error` to "line N: ...".
+bool parseKeyScript(const std::string& text, std::vector<ScriptEntry>& entries, std::string& error);
+
+}  // namespace platform

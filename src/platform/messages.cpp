@@ -1,0 +1,174 @@
+// The process's message queue, the key state and the choice of backend.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <unistd.h>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/window_record.h"
+
+namespace platform {
+
+namespace {
+std::mutex queueMutex;
+std::deque<Message> queue;
+bool quitPosted = false;
+int quitCode = 0;
+std::uint8_t keyState = 0;
+std::unique_ptr<Backend> current;
+std::string programPath;
+
+bool matches(const Message& m, WindowHandle filter) { return filter == 0 || m.window == filter; }
+
+std::unique_ptr<Backend> make(const std::string& name) {
+    if (name == "window") return makeWindowBackend();
+    if (name == "terminal") return makeTerminalBackend();
+    if (name == "headless") return makeHeadlessBackend();
+    return nullptr;
+}
+}  // namespace
+
+const std::string& detail::programPathRef() { return programPath; }
+
+Backend& backend() {
+    if (!current) current = makeHeadlessBackend(), current->start();
+    return *current;
+}
+
+void installBackend(std::unique_ptr<Backend> b) {
+    if (current) current->shutdown();
+    current = std::move(b);
+    std::lock_guard<std::mutex> lock(queueMutex);
+    queue.clear();
+    quitPosted = false;
+    keyState = 0;
+}
+
+bool startUp(int argc, char** argv) {
+    if (argc > 0 && argv && argv[0]) programPath = argv[0];
+    const char* forced = std::getenv("KALIMO_CONSOLE");
+    std::vector<std::string> order;
+    if (forced && *forced) {
+        std::string f = forced;
+        if (f != "window" && f != "terminal" && f != "headless") {
+            std::fprintf(stderr, "KALIMO_CONSOLE=%s: expected window, terminal or headless\n", forced);
+            return false;
+        }
+        order.push_back(f);
+        if (f == "window") order.push_back("terminal");
+    } else {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((display && *display) || (wayland && *wayland)) order.push_back("window");
+        order.push_back("terminal");
+    }
+    for (const std::string& name : order) {
+        auto b = make(name);
+        if (b && b->start()) {
+            installBackend(std::move(b));
+            return true;
+        }
+        if (b) b->shutdown();
+        std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
+    }
+    std::fprintf(stderr, "kalimo: no console can be opened: run it in a terminal or a graphical session, "
+                         "or set KALIMO_CONSOLE=headless for scripted runs\n");
+    return false;
+}
+
+const char* backendName() { return current ? current->name() : "none"; }
+
+void postMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
+    Message m;
+    m.window = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        queue.push_back(m);
+    }
+    if (current) current->wake();
+}
+
+void postInputMessage(const Message& message) {
+    Message m = message;
+    m.input = true;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        queue.push_back(m);
+    }
+    if (current) current->wake();
+}
+
+void postQuitMessage(int exitCode) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        quitPosted = true;
+        quitCode = exitCode;
+    }
+    if (current) current->wake();
+}
+
+bool detail::queueHasMessages() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    return !queue.empty() || quitPosted;
+}
+
+void detail::dropMessagesFor(WindowHandle window) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    std::erase_if(queue, [&](const Message& m) { return m.window == window; });
+}
+
+bool peekMessage(Message& out, WindowHandle filter, bool remove) {
+    backend().pollEvents();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (!matches(*it, filter)) continue;
+            out = *it;
+            if (remove) {
+                if (it->input) keyState = it->keyState;
+                queue.erase(it);
+            }
+            return true;
+        }
+        if (quitPosted) {
+            out = Message{};
+            out.message = WM_QUIT;
+            out.wParam = static_cast<WParam>(quitCode);
+            if (remove) quitPosted = false;
+            return true;
+        }
+    }
+    return detail::pendingPaint(out, filter);
+}
+
+void waitMessage() {
+    for (;;) {
+        backend().pollEvents();
+        Message m;
+        if (detail::queueHasMessages() || detail::pendingPaint(m, 0)) return;
+        backend().waitEvents(-1);
+    }
+}
+
+void translateMessage(const Message&) {}
+
+LResult dispatchMessage(const Message& message) {
+    if (message.message == WM_QUIT) return 0;
+    WindowProc proc = detail::procedureOf(message.window);
+    if (!proc) return 0;
+    return proc(message.window, message.message, message.wParam, message.lParam);
+}
+
+short getKeyState(int vk) {
+    std::uint8_t bit = vk == VK_SHIFT ? MOD_SHIFT_DOWN : vk == VK_CONTROL ? MOD_CONTROL_DOWN : vk == VK_MENU ? MOD_MENU_DOWN : 0;
+    return (keyState & bit) ? static_cast<short>(-128) : 0;
+}
+
+void setKeyStateForTest(std::uint8_t state) { keyState = state; }
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+// The operating-system seam: everything the core needs of the host, and nothing else.
+//
+// Messages: one queue per process, fed by the backends (keyboard, mouse, focus, close)
+// and by background threads (audio completions, wake-ups); the core takes them only
+// inside its pumps. Windows: one console window with a window procedure, an update
+// region that yields WM_PAINT, and a drawing surface addressed in pixels.
+//
+// Backends: "window" (SDL2), "terminal" (ANSI over a tty) and "headless" (virtual
+// clock, scripted keys, captured output). `startUp` picks one from KALIMO_CONSOLE or
+// from what the host offers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform {
+
+// ---- start-up ----------------------------------------------------------------
+// Chooses and starts the console backend. KALIMO_CONSOLE=window|terminal|headless
+// forces one; otherwise a display gives the window, a terminal the terminal backend,
+// and with neither the headless one. A forced backend that cannot start falls back
+// (window -> terminal -> error). Returns false with a message on stderr when nothing
+// usable is left. argv[0] is kept as the module path.
+bool startUp(int argc, char** argv);
+const char* backendName();
+
+// ---- messages ------------------------------------------------------------------
+void postMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);  // any thread
+void postInputMessage(const Message& message);   // backends: carries the key state
+void postQuitMessage(int exitCode);
+// Takes (remove=true) or looks at the oldest message for `filter` (0 = any window of
+// the thread). When nothing is queued, a window with a pending update region yields
+// WM_PAINT (not removed; painting validates it). A quit message matches any filter.
+bool peekMessage(Message& out, WindowHandle filter, bool remove);
+// Blocks until a message is queued (headless: advances the virtual clock).
+void waitMessage();
+void translateMessage(const Message& message);   // backends already post WM_CHAR
+LResult dispatchMessage(const Message& message);
+// Negative when the key was down at the time of the last message taken.
+short getKeyState(int virtualKey);
+// Set by the console while it blocks for a key; scripted input is delivered then.
+void setWaitingForKey(bool waiting);
+
+// ---- windows -------------------------------------------------------------------
+struct MinMaxInfo {
+    int maxWidth = 0, maxHeight = 0;
+    int maxTrackWidth = 0, maxTrackHeight = 0;
+    int minTrackWidth = 0, minTrackHeight = 0;
+};
+
+// Sends WM_GETMINMAXINFO (lParam = MinMaxInfo*) and WM_CREATE to the procedure
+// before returning. One window at a time; returns 0 on failure.
+WindowHandle createWindow(WindowProc procedure, const std::string& titleCp1252, int width, int height);
+void showWindow(WindowHandle window, bool maximized);   // gives it the focus (WM_SETFOCUS)
+void destroyWindow(WindowHandle window);                // sends WM_DESTROY
+bool isWindow(WindowHandle window);
+void setWindowProc(WindowHandle window, WindowProc procedure);
+LResult defWindowProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+void setWindowTitle(WindowHandle window, const std::string& titleCp1252);
+void enableCloseItem(WindowHandle window);
+void invalidate(WindowHandle window, const Rect* area, bool erase);   // null = whole client
+void updateWindow(WindowHandle window);   // paints a pending update region now
+Rect clientRect(WindowHandle window);
+Rect windowRect(WindowHandle window);     // outer frame in screen pixels
+bool isActiveWindow(WindowHandle window);
+SystemMetrics systemMetrics();
+bool keyUpSupported();   // false on a terminal: no key releases arrive there
+
+// ---- drawing -------------------------------------------------------------------
+// Drawing between beginDrawing/endDrawing (or beginPaint/endPaint) is shown at the
+// outermost end. Colours are final RGB values; text is code page 1252.
+void beginDrawing(WindowHandle window);
+void endDrawing(WindowHandle window);
+Rect beginPaint(WindowHandle window, bool* erase = nullptr);   // takes the update region
+void endPaint(WindowHandle window);
+void textOut(WindowHandle window, FontHandle font, int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg);
+void fillRect(WindowHandle window, const Rect& area, Rgb colour);
+void copyRect(WindowHandle window, const Rect& source, int destX, int destY);   // scroll blit
+BitmapHandle snapshotClient(WindowHandle window, int width, int height);
+void stretchBitmap(WindowHandle window, BitmapHandle bitmap, const Rect& source, const Rect& dest);
+void freeBitmap(BitmapHandle bitmap);
+
+FontHandle createFont(const FontRequest& request);   // 0 when nothing fits
+void deleteFont(FontHandle font);
+FontMetrics fontMetrics(FontHandle font);            // 0 = the system fixed font
+
+void createCaret(WindowHandle window, int width, int height);
+void setCaretPos(int x, int y);
+void showCaret(WindowHandle window);
+void destroyCaret();
+
+// ---- system services -------------------------------------------------------------
+bool setClipboardText(const std::string& cp1252);
+// False when the clipboard cannot be opened; an empty text when it holds none.
+bool getClipboardText(std::string& cp1252);
+void messageBeep(unsigned type);
+// A looping in-memory RIFF WAV image (tone service); a new one replaces the old.
+void playSoundLoop(const std::vector<std::uint8_t>& wavImage);
+void stopSoundLoop();
+
+std::uint64_t tickCount();         // milliseconds since start-up (virtual when headless)
+void sleepMs(unsigned milliseconds);
+struct LocalTime {
+    int year = 0, month = 0, day = 0, weekday = 0;   // weekday 0 = Sunday
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+LocalTime localTime();
+
+// Ends the program: runs the exit handlers (last added first), restores the host
+// (terminal modes, windows), writes KALIMO_SCREEN_DUMP, then exits with the code.
+// In a test harness (setExitThrows) it throws ProgramExit instead of ending the process.
+[[noreturn]] void exitProgram(int code);
+void addExitHandler(std::function<void()> handler);
+struct ProgramExit {
+    int code;
+};
+void setExitThrows(bool throws);
+
+// ---- files and folders ---------------------------------------------------------
+constexpr char pathSeparator = '/';
+std::string currentDirectory();                       // no trailing separator but for the root
+bool setCurrentDirectory(const std::string& path);
+std::string modulePath();                             // the program's own file
+std::string windowsDirectory();                       // see folders.cpp for the search
+std::string installDataDirectory();                   // share/kalimo of this installation
+std::string installConfigDirectory();                 // etc/kalimo of this installation
+bool fileExists(const std::string& path);
+
+// Profile strings over an INI file, read anew on each call. `file` without a
+// directory means the copy in windowsDirectory(). Copies at most size - 1 bytes of
+// the value (or the default) and returns their count. Section and key names compare
+// without regard to case; blanks around names and values are ignored; a value in
+// matching quotes loses them.
+unsigned getPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                 char* buffer, unsigned size, const std::string& file);
+std::string getProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                             unsigned size, const std::string& file);
+
+}  // namespace platform

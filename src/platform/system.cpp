@@ -1,0 +1,91 @@
+// Clock, exit, clipboard, beep and the looping tone: services that do not belong to
+// the window but go through the backend so the headless world can see them.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/sound_loop.h"
+
+namespace platform {
+
+namespace {
+const auto startTime = std::chrono::steady_clock::now();
+std::vector<std::function<void()>> exitHandlers;
+bool exitThrows = false;
+bool exiting = false;
+
+void writeScreenDump() {
+    const char* path = std::getenv("KALIMO_SCREEN_DUMP");
+    if (!path || !*path) return;
+    std::string text = backend().screenText();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+}  // namespace
+
+std::uint64_t Backend::tickCount() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime).count());
+}
+
+void Backend::sleep(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+LocalTime Backend::localTime() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    LocalTime lt;
+    lt.year = tm.tm_year + 1900;
+    lt.month = tm.tm_mon + 1;
+    lt.day = tm.tm_mday;
+    lt.weekday = tm.tm_wday;
+    lt.hour = tm.tm_hour;
+    lt.minute = tm.tm_min;
+    lt.second = tm.tm_sec;
+    lt.millisecond =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    return lt;
+}
+
+std::uint64_t tickCount() { return backend().tickCount(); }
+void sleepMs(unsigned ms) { backend().sleep(ms); }
+LocalTime localTime() { return backend().localTime(); }
+
+bool setClipboardText(const std::string& text) { return backend().setClipboard(text); }
+bool getClipboardText(std::string& text) { return backend().getClipboard(text); }
+void messageBeep(unsigned type) { backend().beep(type); }
+
+void playSoundLoop(const std::vector<std::uint8_t>& image) { soundLoopService().play(image); }
+void stopSoundLoop() { soundLoopService().stop(); }
+
+void addExitHandler(std::function<void()> handler) { exitHandlers.push_back(std::move(handler)); }
+void setExitThrows(bool throws) { exitThrows = throws; }
+void clearExitHandlers() { exitHandlers.clear(); }
+
+void exitProgram(int code) {
+    if (!exiting) {
+        exiting = true;
+        // Last installed first: each handler may rely on what was set up before it.
+        while (!exitHandlers.empty()) {
+            auto handler = std::move(exitHandlers.back());
+            exitHandlers.pop_back();
+            handler();
+        }
+        stopSoundLoop();
+        writeScreenDump();
+        backend().shutdown();
+        exiting = false;
+    }
+    if (exitThrows) throw ProgramExit{code};
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}  // namespace platform

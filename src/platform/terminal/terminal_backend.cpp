@@ -1,0 +1,5 @@
+#include "platform/backend.h"
+
+namespace platform {
+std::unique_ptr<Backend> makeTerminalBackend() { return nullptr; }
+}  // namespace platform
