@@ -1,0 +1,40 @@
+// The console keyboard: the 64-byte key queue and its producers (characters,
+// extended keys as 0 + code, Alt codes, the braille chord keyboard), the readers,
+// the announcement tones, and the standard text streams bound to the console.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace console {
+
+constexpr int keyQueueSize = 64;
+
+struct KeyQueue {
+    std::uint8_t bytes[keyQueueSize] = {};
+    int count = 0;
+};
+extern KeyQueue keyQueue;
+
+bool keyAvailable();
+std::uint8_t getKey();
+void sleepPump(std::uint16_t milliseconds);
+std::uint16_t readConsoleLine(std::uint8_t* buffer, std::uint16_t capacity);
+void setBrailleMode(int mode);
+int brailleMode();
+void startTone(std::uint16_t frequency);
+void stopTone();
+
+// Window procedure handlers.
+void onCharMessage(platform::WParam wParam);
+void onKeyDownMessage(platform::WParam wParam);
+bool onBrailleKeyUp(platform::WParam wParam);   // true when the key was the braille keyboard's
+
+// Binds std::cout (consoleOutput) and std::cin (consoleInput) to the console.
+void bindStandardStreams();
+
+// Internal: keyboard state back to its start.
+void resetKeyboard();
+
+}  // namespace console

@@ -1,0 +1,56 @@
+// The desktop side of making a shortcut: where the user's desktop folder is, which
+// link names are safe to turn into a file name, and writing the file so that a
+// failed write never leaves a truncated link or loses the one it was to replace.
+// Two kinds of shortcut can be written: a shell link (.lnk, shell_link.h) or a
+// freedesktop launcher (.desktop) that this host's desktops start directly.
+//
+// Names and link texts are code page 1252; file paths are host paths (UTF-8).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/shell_link.h"
+
+namespace platform {
+
+// The user's desktop folder, without a trailing separator: $XDG_DESKTOP_DIR when it
+// is an absolute path; else the XDG_DESKTOP_DIR line of user-dirs.dirs in
+// $XDG_CONFIG_HOME (default ~/.config), "$HOME/..." or absolute; else ~/Desktop.
+// The folder is not created.
+std::string desktopDirectory();
+
+// True when the name can become one file name in the desktop folder: not empty, not
+// "." or "..", no '/' or '\\', no NUL or other control character, and short enough
+// for the file system once ".desktop" is added.
+bool isSafeLinkName(const std::string& nameCp1252);
+
+// <desktop folder>/<name><extension> as a host path, e.g. extension ".lnk".
+std::string desktopLinkPath(const std::string& nameCp1252, const std::string& extension);
+
+// Writes bytes to filePath through a temporary file in the same folder, synced and
+// renamed over the target, so readers see either the old file or the whole new one.
+// The new file gets the usual permissions (0666 less the umask), plus execute where
+// read is granted when `executable`. False on failure, with the old file intact and
+// the temporary file removed.
+bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& bytes, bool executable = false);
+
+// Encodes and writes a shell link with replaceFile.
+bool saveShellLink(const ShellLink& link, const std::string& filePath);
+// Reads and decodes a link file.
+bool loadShellLink(const std::string& filePath, ShellLink& out, std::string* error = nullptr);
+
+// The text of a freedesktop launcher for the link: Type=Application, Name, Exec
+// (the program path quoted so that no character of it can change the command),
+// Path when there is a working directory, and the hot key as X-KDE-Shortcuts.
+// Empty when a text holds a control character, which no key may carry.
+std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& link);
+// Writes that text with replaceFile, executable (desktops start only such launchers).
+bool saveDesktopLauncher(const std::string& nameCp1252, const ShellLink& link, const std::string& filePath);
+
+// The hot key as a desktop shortcut text, e.g. 0x0751 -> "Ctrl+Alt+Shift+Q"; empty
+// for 0 or a key without a name.
+std::string hotKeyText(std::uint16_t hotKey);
+
+}  // namespace platform

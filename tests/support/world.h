@@ -1,0 +1,40 @@
+// Test harness: a fresh headless world and console for every test, and helpers to
+// run code that may end the program.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace kalimo::testing {
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::resetWorld();
+        console::startUp();
+    }
+};
+
+// Runs `body`; returns the exit code it ended the program with, or -1 if it returned.
+int exitCodeOf(const std::function<void()>& body);
+
+// Row r (1-based) of what the headless window shows, trailing blanks removed (UTF-8).
+std::string shownRow(int row);
+// Row r of the console's own grid, trailing blanks removed (code page 1252).
+std::string gridRow(int row);
+
+// Runs a program of the build tree with the environment given ("NAME=value" items)
+// and returns its exit code; stdout and stderr go to the files given (may be empty).
+int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, const std::string& stdoutFile = "",
+               const std::string& stderrFile = "");
+std::string readFile(const std::string& path);
+std::string makeTempDir();
+
+}  // namespace kalimo::testing
