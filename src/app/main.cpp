@@ -1,6 +1,9 @@
+#include "app/criaicone.h"
+#include "console/screen.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
     if (!platform::startUp(argc, argv)) return 2;
-    platform::exitProgram(0);
+    console::startUp();
+    app::runCriaicone();
 }

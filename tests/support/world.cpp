@@ -37,7 +37,7 @@ std::string gridRow(int row) {
 
 int runProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, const std::string& stdoutFile,
-               const std::string& stderrFile) {
+               const std::string& stderrFile, const std::string& workingDirectory) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string item = *e;
@@ -63,6 +63,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.empty() ? "/dev/null" : stderrFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     pid_t pid;
     int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

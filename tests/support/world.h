@@ -33,7 +33,7 @@ std::string gridRow(int row);
 // and returns its exit code; stdout and stderr go to the files given (may be empty).
 int runProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, const std::string& stdoutFile = "",
-               const std::string& stderrFile = "");
+               const std::string& stderrFile = "", const std::string& workingDirectory = "");
 std::string readFile(const std::string& path);
 std::string makeTempDir();
 

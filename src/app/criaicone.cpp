@@ -1,0 +1,113 @@
+#include "app/criaicone.h"
+
+#include <iostream>
+
+#include "app/desktop_link.h"
+#include "chooser/chooser.h"
+#include "console/screen.h"
+#include "platform/codepage.h"
+#include "platform/platform.h"
+#include "speech/control.h"
+#include "speech/input.h"
+#include "speech/speaking.h"
+
+namespace app {
+
+namespace {
+// Prompts are written here in UTF-8 and spoken and shown in the console's code page.
+std::string text(const char* utf8) { return platform::utf8ToCp1252(utf8); }
+
+void lineEnd() { std::cout << "\r\n" << std::flush; }
+
+std::uint8_t upperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key; }
+
+// A bare name is completed with the current directory; a path that holds a separator
+// anywhere is kept as it came, relative or not.
+std::string completedPath(const std::string& path) {
+    if (path.find(platform::pathSeparator) != std::string::npos) return path;
+    std::string directory = platform::utf8ToCp1252(platform::currentDirectory());
+    if (directory.empty() || directory.back() != platform::pathSeparator) directory += platform::pathSeparator;
+    return directory + path;
+}
+
+void giveUp() {
+    speech::flushKeys();
+    speech::writelnSpeak("Desistiu");
+}
+}  // namespace
+
+void shortcutDialogue() {
+    speech::writelnSpeak(text("Que programa o ícone acionará? "));
+    std::string program;
+    chooser::chooseFile(10, program);
+    std::cout << program << std::flush;
+    lineEnd();
+    if (program.empty()) return giveUp();
+    program = completedPath(program);
+
+    speech::writelnSpeak(text("Qual o nome do ícone? "));
+    std::string name;
+    speech::readLineSpoken(name);
+    if (name.empty()) return giveUp();
+
+    speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
+    std::string workingDirectory;
+    speech::readLineSpoken(workingDirectory);
+
+    std::uint8_t letter, extended;
+    for (;;) {
+        speech::writelnSpeak("Informe uma letra de A a Z para o atalho");
+        speech::writelnSpeak(text("      (Enter se não quer tecla de atalho) "));
+        speech::readKeyEcho(letter, extended);
+        lineEnd();
+        letter = upperCase(letter);
+        if (letter == 13 || (letter >= 'A' && letter <= 'Z')) break;
+    }
+
+    std::uint16_t modifiers = 0;
+    if (letter != 13) {
+        speech::writelnSpeak("Tecle S para uma das formas a seguir:");
+        struct Question {
+            const char* prompt;
+            std::uint16_t word;
+        };
+        static constexpr Question questions[] = {
+            {"Aciona com control alt? ", 0x0600},
+            {"Aciona com control shift? ", 0x0300},
+            {"Aciona com alt shift?", 0x0500},
+        };
+        for (const Question& q : questions) {
+            speech::writeSpeak(q.prompt);
+            std::uint8_t answer;
+            speech::readKeyEcho(answer, extended);
+            lineEnd();
+            if (answer == 'S' || answer == 's') {
+                modifiers = q.word;
+                break;
+            }
+        }
+        if (modifiers == 0) {
+            speech::writelnSpeak("Assumi shift control alt");
+            modifiers = 0x0700;
+        }
+    }
+
+    speech::flushKeys();
+    speech::writeSpeak(text("Aperte ENTER para criar o ícone ou ESC para desistir"));
+    std::uint8_t confirm;
+    speech::readKeyEcho(confirm, extended);
+    lineEnd();
+    if (confirm != 13) return giveUp();
+    createDesktopLink(name, program, modifiers, letter, workingDirectory);
+}
+
+void runCriaicone() {
+    speech::speechInit(0, "");
+    speech::writelnSpeak(text("Criador de ícone na área de trabalho"));
+    lineEnd();
+    shortcutDialogue();
+    speech::speechDone();
+    console::closeConsole();
+}
+
+}  // namespace app

@@ -1,0 +1,209 @@
+// The real criaicone, run headless with key scripts; each case checks the link file
+// through our reader and the screen the user was shown.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/shell_link.h"
+#include "support/world.h"
+
+namespace fs = std::filesystem;
+using namespace kalimo::testing;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string screen;   // UTF-8, 25 rows
+    std::string desktop;
+    std::string errors;
+};
+
+class Criaicone : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = makeTempDir();
+        ASSERT_FALSE(home.empty());
+        desktop = home + "/Desktop";
+    }
+    void TearDown() override { fs::remove_all(home); }
+
+    Outcome run(const std::string& script, const std::string& cwd = "") {
+        std::ofstream(home + "/keys.txt") << script;
+        Outcome r;
+        r.desktop = desktop;
+        r.exitCode = runProgram("criaicone", {},
+                                {"KALIMO_CONSOLE=headless", "KALIMO_AUDIO=none", "KALIMO_KEYS=" + home + "/keys.txt",
+                                 "KALIMO_SCREEN_DUMP=" + home + "/screen.txt", "HOME=" + home,
+                                 "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DESKTOP_DIR=" + desktop},
+                                "", home + "/stderr.txt", cwd.empty() ? home : cwd);
+        r.screen = readFile(home + "/screen.txt");
+        r.errors = readFile(home + "/stderr.txt");
+        return r;
+    }
+
+    bool link(const std::string& utf8Name, platform::ShellLink& out) {
+        std::string error;
+        bool ok = platform::loadShellLink(desktop + "/" + utf8Name + ".lnk", out, &error);
+        if (!ok) ADD_FAILURE() << utf8Name << ": " << error;
+        return ok;
+    }
+
+    int linkCount() {
+        if (!fs::exists(desktop)) return 0;
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(desktop)) n += e.path().extension() == ".lnk";
+        return n;
+    }
+
+    static int count(const std::string& haystack, const std::string& needle) {
+        int n = 0;
+        for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+        return n;
+    }
+
+    std::string home, desktop;
+};
+
+// program, name, working directory, hot key letter, final key
+std::string answers(const std::string& program, const std::string& name, const std::string& work,
+                    const std::string& hotKey, const std::string& last = "key Enter\n") {
+    auto typed = [](const std::string& s) { return s.empty() ? std::string() : "type " + s + "\n"; };
+    return typed(program) + "key Enter\n" + typed(name) + "key Enter\n" + typed(work) + "key Enter\n" + hotKey + last;
+}
+
+}  // namespace
+
+TEST_F(Criaicone, BareNameTakesTheCurrentDirectory) {
+    fs::create_directories(home + "/sub");
+    Outcome r = run(answers("prog", "Meu programa", "/tmp", "key Enter\n"), home + "/sub");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Meu programa", l));
+    EXPECT_EQ(l.path, home + "/sub/prog");
+    EXPECT_EQ(l.workingDirectory, "/tmp");
+    EXPECT_EQ(l.hotKey, 0);   // Enter at the hot-key prompt: none
+    EXPECT_NE(r.screen.find("Criador de ícone na área de trabalho"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("Que programa o ícone acionará?"), std::string::npos);
+    EXPECT_NE(r.screen.find("Qual o diretório de trabalho (enter se nenhum específico)?"), std::string::npos);
+    EXPECT_NE(r.screen.find("Aperte ENTER para criar o ícone ou ESC para desistir"), std::string::npos);
+    EXPECT_EQ(count(r.screen, "Tecle S"), 0);   // no modifier questions without a letter
+}
+
+TEST_F(Criaicone, RootDirectoryGivesOneSeparator) {
+    Outcome r = run(answers("prog", "Raiz", "", "key Enter\n"), "/");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Raiz", l));
+    EXPECT_EQ(l.path, "/prog");
+    EXPECT_EQ(l.workingDirectory, "");
+}
+
+TEST_F(Criaicone, PathWithASeparatorIsKeptAsItCame) {
+    Outcome r = run(answers("bin/prog", "Relativo", "", "key Enter\n"));
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Relativo", l));
+    EXPECT_EQ(l.path, "bin/prog");
+}
+
+TEST_F(Criaicone, GivingUp) {
+    struct Case {
+        const char* what;
+        std::string script;
+        bool askedName;
+    } cases[] = {
+        {"empty program", "key Enter\n", false},
+        {"Esc at the program", "type prog\nkey Esc\n", false},
+        {"blank name", "type prog\nkey Enter\ntype    \nkey Enter\n", true},
+        {"Esc in the name", "type prog\nkey Enter\ntype abc\nkey Esc\n", true},
+        {"space at the last question", answers("prog", "Nome", "", "key Enter\n", "key Space\n"), true},
+        {"Esc at the last question", answers("prog", "Nome", "", "key Enter\n", "key Esc\n"), true},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.script);
+        EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;
+        EXPECT_EQ(linkCount(), 0) << c.what;
+        EXPECT_EQ(count(r.screen, "Desistiu"), 1) << c.what << "\n" << r.screen;
+        EXPECT_EQ(count(r.screen, "Qual o nome do ícone?"), c.askedName ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(Criaicone, EscInTheWorkingDirectoryMeansNone) {
+    Outcome r = run("type prog\nkey Enter\ntype Nome\nkey Enter\ntype /tmp\nkey Esc\nkey Enter\nkey Enter\n");
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Nome", l));
+    EXPECT_EQ(l.workingDirectory, "");
+}
+
+TEST_F(Criaicone, HotKeyRetriesThenAllModifiers) {
+    Outcome r = run(answers("prog", "Q", "", "type 7\nkey Esc\nkey F1\nkey \xC3\xA1\ntype qNNN\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Q", l));
+    EXPECT_EQ(l.hotKey, 0x0751);
+    EXPECT_EQ(count(r.screen, "Informe uma letra de A a Z para o atalho"), 5) << r.screen;
+    EXPECT_NE(r.screen.find("Assumi shift control alt"), std::string::npos);
+}
+
+TEST_F(Criaicone, FirstYesEndsTheQuestions) {
+    Outcome r = run(answers("prog", "A", "", "type aS\n"));
+    platform::ShellLink l;
+    ASSERT_TRUE(link("A", l));
+    EXPECT_EQ(l.hotKey, 0x0641);
+    EXPECT_EQ(count(r.screen, "Aciona com control alt?"), 1);
+    EXPECT_EQ(count(r.screen, "Aciona com control shift?"), 0);
+    EXPECT_EQ(count(r.screen, "Assumi"), 0);
+}
+
+TEST_F(Criaicone, SecondAndThirdQuestions) {
+    platform::ShellLink l;
+    run(answers("prog", "B", "", "type bns\n"));
+    ASSERT_TRUE(link("B", l));
+    EXPECT_EQ(l.hotKey, 0x0342);
+    run(answers("prog", "C", "", "type c\nkey Enter\ntype nS\n"));   // Enter declines too
+    ASSERT_TRUE(link("C", l));
+    EXPECT_EQ(l.hotKey, 0x0543);
+}
+
+TEST_F(Criaicone, AnExistingLinkIsReplaced) {
+    fs::create_directories(desktop);
+    std::ofstream(desktop + "/Velho.lnk") << "not a link at all";
+    Outcome r = run(answers("novo", "Velho", "", "key Enter\n"));
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Velho", l));
+    EXPECT_EQ(l.path, home + "/novo");
+    EXPECT_EQ(linkCount(), 1);
+}
+
+TEST_F(Criaicone, AccentedNamesBecomeUtf8FileNames) {
+    Outcome r = run(answers("programa", "Ícone é", "", "key Enter\n"));
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Ícone é", l));
+    EXPECT_NE(r.screen.find("Ícone é"), std::string::npos);
+}
+
+TEST_F(Criaicone, NamesThatWouldLeaveTheDesktopAreRefused) {
+    for (const char* name : {"../fora", "a/b", "..", "."}) {
+        Outcome r = run(answers("prog", name, "", "key Enter\n"));
+        EXPECT_EQ(r.exitCode, 0) << name;
+        EXPECT_EQ(linkCount(), 0) << name;
+        EXPECT_FALSE(fs::exists(home + "/fora.lnk")) << name;
+        EXPECT_FALSE(fs::exists(desktop + "/a")) << name;
+    }
+}
+
+TEST_F(Criaicone, ABadKeyScriptNamesItsLine) {
+    Outcome r = run("type prog\nkey Ctrl+Nope\n");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.errors.find("line 2"), std::string::npos) << r.errors;
+}
+
+TEST_F(Criaicone, AScriptThatEndsEarlyIsReported) {
+    Outcome r = run("type prog\n");
+    EXPECT_EQ(r.exitCode, platform::headless::deadlockExitCode);
+    EXPECT_NE(r.errors.find("key script has ended"), std::string::npos) << r.errors;
+}
