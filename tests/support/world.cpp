@@ -13,6 +13,11 @@ extern char** environ;
 
 namespace kalimo::testing {
 
+void isolateSettings() {
+    static const std::string empty = makeTempDir();
+    setenv("KALIMO_WINDIR", empty.c_str(), 1);
+}
+
 int exitCodeOf(const std::function<void()>& body) {
     try {
         body();

@@ -16,10 +16,15 @@ namespace kalimo::testing {
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        isolateSettings();
         platform::headless::resetWorld();
         console::startUp();
     }
 };
+
+// Points the settings search at an empty folder, so no KALIMO.INI of the user or of
+// the build tree changes what a test sees.
+void isolateSettings();
 
 // Runs `body`; returns the exit code it ended the program with, or -1 if it returned.
 int exitCodeOf(const std::function<void()>& body);
