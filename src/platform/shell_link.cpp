@@ -275,7 +275,9 @@ std::vector<std::uint8_t> encodeShellLink(const ShellLink& link) {
     // character whatever code page the reading system uses.
     std::uint32_t flags = isUnicode;
     if (!link.path.empty()) flags |= hasLinkInfo;
-    if (link.hasWorkingDirectory) flags |= hasWorkingDir;
+    // An empty working directory is stored as none: "start where the target
+    // decides" either way, and readers of the format choke on a zero-length string.
+    if (link.hasWorkingDirectory && !link.workingDirectory.empty()) flags |= hasWorkingDir;
 
     Writer w;
     w.u32(headerSize);

@@ -22,7 +22,7 @@ struct ShellLink {
     std::string path;                  // target program
     std::string workingDirectory;      // may be empty
     std::uint16_t hotKey = 0;          // low byte virtual key, high byte 1 shift | 2 control | 4 alt; 0 = none
-    bool hasWorkingDirectory = true;   // the string is stored (even empty) when true
+    bool hasWorkingDirectory = true;   // writing: store it (an empty one is left out); reading: one was stored
 };
 
 // Hot-key modifier bits of the high byte.
