@@ -13,6 +13,10 @@
 
 namespace kalimo::testing {
 
+// Points the settings search at an empty folder, so no KALIMO.INI of the user or of
+// the build tree changes what a test sees.
+void isolateSettings();
+
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,10 +25,6 @@ protected:
         console::startUp();
     }
 };
-
-// Points the settings search at an empty folder, so no KALIMO.INI of the user or of
-// the build tree changes what a test sees.
-void isolateSettings();
 
 // Runs `body`; returns the exit code it ended the program with, or -1 if it returned.
 int exitCodeOf(const std::function<void()>& body);

@@ -1,0 +1,506 @@
+// The terminal console: the key parser on byte tables, the screen writer's bytes, and
+// the real backend in a tmux pane (keys sent with send-keys, the screen read back with
+// capture-pane, the tty modes compared before and after every way the program ends).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/terminal/key_parser.h"
+#include "platform/terminal/screen_writer.h"
+#include "platform/types.h"
+
+using namespace platform;
+
+namespace {
+
+std::string describe(const std::vector<KeyStroke>& keys) {
+    std::string s;
+    for (const KeyStroke& k : keys)
+        s += "[" + std::to_string(k.virtualKey) + "," + std::to_string(k.character) + "," +
+             std::to_string(k.modifiers) + "]";
+    return s;
+}
+
+std::vector<KeyStroke> parseAll(const std::string& bytes, bool byteByByte) {
+    TerminalKeyParser parser;
+    std::vector<KeyStroke> out;
+    if (byteByByte)
+        for (char c : bytes) parser.feed(&c, 1, out);
+    else
+        parser.feed(bytes.data(), bytes.size(), out);
+    parser.flush(out);
+    return out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizerHandlesFaults = true;
+#else
+constexpr bool sanitizerHandlesFaults = false;
+#endif
+
+constexpr std::uint8_t S = MOD_SHIFT_DOWN, C = MOD_CONTROL_DOWN, A = MOD_MENU_DOWN;
+
+}  // namespace
+
+TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
+    struct Case {
+        const char* bytes;
+        std::vector<KeyStroke> keys;
+    } cases[] = {
+        {"a", {{'A', 'a', 0}}},
+        {"Q", {{'Q', 'Q', S}}},
+        {"7", {{'7', '7', 0}}},
+        {"?", {{VK_OEM_2, '?', S}}},
+        {" ", {{VK_SPACE, ' ', 0}}},
+        {"\r", {{VK_RETURN, 13, 0}}},
+        {"\n", {{VK_RETURN, 13, 0}}},
+        {"\x7f", {{VK_BACK, 8, 0}}},
+        {"\x08", {{VK_BACK, 8, 0}}},
+        {"\t", {{VK_TAB, 9, 0}}},
+        {"\x01", {{'A', 1, C}}},
+        {"\x03", {{'C', 3, C}}},     // Ctrl+C is a key, not a signal
+        {"\x1a", {{'Z', 26, C}}},
+        {"\x11", {{'Q', 17, C}}},
+        {"", {}},                  // NUL (Ctrl+Space), see below
+        // function keys, both forms, with modifier parameters
+        {"\x1bOP", {{VK_F1, -1, 0}}},
+        {"\x1bOS", {{VK_F1 + 3, -1, 0}}},
+        {"\x1b[11~", {{VK_F1, -1, 0}}},
+        {"\x1b[14~", {{VK_F1 + 3, -1, 0}}},
+        {"\x1b[15~", {{VK_F1 + 4, -1, 0}}},
+        {"\x1b[17~", {{VK_F1 + 5, -1, 0}}},
+        {"\x1b[21~", {{VK_F10, -1, 0}}},
+        {"\x1b[23~", {{VK_F11, -1, 0}}},
+        {"\x1b[24~", {{VK_F12, -1, 0}}},
+        {"\x1b[1;5P", {{VK_F1, -1, C}}},
+        {"\x1b[1;2Q", {{VK_F1 + 1, -1, S}}},
+        {"\x1b[15;5~", {{VK_F1 + 4, -1, C}}},
+        {"\x1b[24;6~", {{VK_F12, -1, C | S}}},
+        {"\x1b[23;7~", {{VK_F11, -1, C | A}}},
+        {"\x1b[24;8~", {{VK_F12, -1, C | A | S}}},
+        {"\x1b[[A", {{VK_F1, -1, 0}}},   // Linux console
+        // cursor and editing keys
+        {"\x1b[A", {{VK_UP, -1, 0}}},
+        {"\x1bOB", {{VK_DOWN, -1, 0}}},
+        {"\x1b[1;5D", {{VK_LEFT, -1, C}}},
+        {"\x1b[1;3C", {{VK_RIGHT, -1, A}}},
+        {"\x1b[1;4A", {{VK_UP, -1, S | A}}},
+        {"\x1b\x1b[D", {{VK_LEFT, -1, A}}},
+        {"\x1b[1~", {{VK_HOME, -1, 0}}},
+        {"\x1b[H", {{VK_HOME, -1, 0}}},
+        {"\x1bOH", {{VK_HOME, -1, 0}}},
+        {"\x1b[7~", {{VK_HOME, -1, 0}}},
+        {"\x1b[4~", {{VK_END, -1, 0}}},
+        {"\x1b[F", {{VK_END, -1, 0}}},
+        {"\x1bOF", {{VK_END, -1, 0}}},
+        {"\x1b[8~", {{VK_END, -1, 0}}},
+        {"\x1b[5~", {{VK_PRIOR, -1, 0}}},
+        {"\x1b[6;5~", {{VK_NEXT, -1, C}}},
+        {"\x1b[2~", {{VK_INSERT, -1, 0}}},
+        {"\x1b[2;2~", {{VK_INSERT, -1, S}}},
+        {"\x1b[3~", {{VK_DELETE, -1, 0}}},
+        {"\x1b[Z", {{VK_TAB, 9, S}}},
+        {"\x1bOM", {{VK_RETURN, 13, 0}}},
+        // Esc alone, Alt by the escape prefix (no character)
+        {"\x1b", {{VK_ESCAPE, 27, 0}}},
+        {"\x1b\x1b", {{VK_ESCAPE, 27, 0}, {VK_ESCAPE, 27, 0}}},
+        {"\x1bx", {{'X', -1, A}}},
+        {"\x1bX", {{'X', -1, A | S}}},
+        {"\x1b" "5", {{'5', -1, A}}},
+        {"\x1b\r", {{VK_RETURN, -1, A}}},
+        {"\x1b\x01", {{'A', -1, A | C}}},
+        {"\x1b[", {{VK_OEM_4, -1, A}}},   // Alt+[ once no byte follows
+        // UTF-8 as code page 1252 characters without a key
+        {"\xc3\xa1", {{0, 0xe1, 0}}},
+        {"\xc3\x87", {{0, 0xc7, 0}}},
+        {"\xe2\x82\xac", {{0, 0x80, 0}}},
+        {"\xe2\x86\x92", {}},              // no code page 1252 code
+        {"\xc2\x90", {}},                  // a C1 control is no character
+        {"\xc3(", {{'9', '(', S}}},       // malformed: the lead byte is dropped
+        {"\x1b\xc3\xa1", {}},              // Alt with an accented letter
+        // unknown or foreign sequences are dropped whole
+        {"\x1b[99~z", {{'Z', 'z', 0}}},
+        {"\x1b[1;5X", {}},
+        {"\x1b[?1;2c", {}},
+        {"\x1b[<0;5;7M", {}},
+        {"\x1b[2A", {}},
+        {"\x1b[1 q", {}},
+        {"\x1b[1\x01", {{'A', 1, C}}},    // broken off: the control byte still counts
+        {"\x1b[1;5", {}},                  // cut short: nothing once the delay passes
+        {"\xc3", {}},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = *c.bytes ? c.bytes : std::string("\0", 1);
+        std::vector<KeyStroke> expected = c.keys;
+        for (bool split : {false, true}) {
+            std::vector<KeyStroke> got = parseAll(bytes, split);
+            EXPECT_EQ(describe(got), describe(expected))
+                << "bytes " << ::testing::PrintToString(bytes) << (split ? " fed one by one" : "");
+        }
+    }
+}
+
+TEST(TerminalKeyParser, LoneEscWaitsForTheDelayButSequencesDoNot) {
+    TerminalKeyParser parser;
+    std::vector<KeyStroke> out;
+    parser.feed("\x1b", 1, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(parser.pending());
+    parser.flush(out);
+    EXPECT_EQ(describe(out), describe({{VK_ESCAPE, 27, 0}}));
+    EXPECT_FALSE(parser.pending());
+
+    out.clear();
+    parser.feed("\x1b[A\x1bx", 5, out);   // complete: no flush needed
+    EXPECT_EQ(describe(out), describe({{VK_UP, -1, 0}, {'X', -1, A}}));
+    EXPECT_FALSE(parser.pending());
+
+    // An over-long parameter run is skipped to its final byte, across reads.
+    out.clear();
+    std::string longer = "\x1b[" + std::string(100, '1');
+    parser.feed(longer.data(), longer.size(), out);
+    parser.feed("1;2~q", 5, out);
+    EXPECT_EQ(describe(out), describe({{'Q', 'q', 0}}));
+}
+
+TEST(TerminalKeyParser, SystemKeys) {
+    EXPECT_TRUE(isSystemKeyStroke({'X', -1, A}));
+    EXPECT_TRUE(isSystemKeyStroke({VK_F10, -1, 0}));
+    EXPECT_TRUE(isSystemKeyStroke({VK_LEFT, -1, A | S}));
+    EXPECT_FALSE(isSystemKeyStroke({'X', -1, A | C}));
+    EXPECT_FALSE(isSystemKeyStroke({VK_F10, -1, C}));
+    EXPECT_FALSE(isSystemKeyStroke({'A', 1, C}));
+}
+
+TEST(TerminalScreenWriter, SendsOnlyChangedCellsWithColoursOnce) {
+    CellSurface surface;
+    surface.setCellSize(1, 1);
+    surface.resize(3, 2);
+    const std::uint8_t ab[] = {'a', 0xe1};
+    surface.textOut(0, 0, ab, 2, Rgb{255, 0, 0}, Rgb{0, 0, 255});
+    TerminalScreenWriter writer;
+    TerminalCaret caret;
+    std::string first = writer.frame(surface, 80, 24, caret);
+    const std::string red = "\x1b[38;2;255;0;0m", blue = "\x1b[48;2;0;0;255m";
+    const std::string grey = "\x1b[38;2;192;192;192m", black = "\x1b[48;2;0;0;0m";
+    EXPECT_EQ(first, "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H" + red + blue + "a\xc3\xa1" + grey + black + " " +
+                         "\x1b[2;1H   ");
+    EXPECT_FALSE(surface.anyDirty());
+    EXPECT_EQ(writer.frame(surface, 80, 24, caret), "");
+
+    // One changed cell: a jump and its glyph; the colours the terminal already has are not sent.
+    const std::uint8_t z[] = {'z'};
+    surface.textOut(2, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 0});
+    EXPECT_EQ(writer.frame(surface, 80, 24, caret), "\x1b[2;3Hz");
+    surface.textOut(1, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 255});
+    EXPECT_EQ(writer.frame(surface, 80, 24, caret), "\x1b[2;2H" + blue + "z");
+
+    // A terminal smaller than the grid gets what fits; the caret shows the cursor.
+    writer.invalidate();
+    caret = {true, 1, 0};
+    EXPECT_EQ(writer.frame(surface, 2, 1, caret),
+              "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H" + red + blue + "a\xc3\xa1\x1b[1;2H\x1b[?25h");
+    EXPECT_EQ(writer.cursor(caret, 2, 1), "");
+    caret.column = 2;   // outside the terminal: hidden
+    EXPECT_EQ(writer.cursor(caret, 2, 1), "\x1b[?25l");
+    caret.column = 0;
+    EXPECT_EQ(writer.cursor(caret, 2, 1), "\x1b[1;1H\x1b[?25h");
+    caret.visible = false;
+    EXPECT_EQ(writer.cursor(caret, 2, 1), "\x1b[?25l");
+}
+
+TEST(TerminalScreenWriter, CellContentNeverActsOnTheTerminal) {
+    struct Case {
+        std::uint8_t byte;
+        const char* shown;
+    } cases[] = {{'a', "a"}, {0xe1, "\xc3\xa1"}, {0x80, "\xe2\x82\xac"}, {0x1b, " "}, {0x07, " "},
+                 {0x7f, " "}, {0x81, " "},      {0x9d, " "},            {0x9b, "\xe2\x80\xba"}};
+    for (const Case& c : cases) {
+        std::string out;
+        appendTerminalGlyph(out, c.byte);
+        EXPECT_EQ(out, c.shown) << int(c.byte);
+    }
+}
+
+// ---- the backend in a real terminal ------------------------------------------------
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+const std::string echoProgram = std::string(KALIMO_BIN_DIR) + "/kalimo_terminal_echo";
+
+// One tmux server of its own with one pane running the echo program under sh, which
+// records the tty modes before and after it and its exit status.
+class Pane {
+public:
+    Pane(int columns, int rows) {
+        char pattern[] = "/tmp/kalimo-term-XXXXXX";
+        dir_ = mkdtemp(pattern) ? pattern : "";
+        socket_ = "kalimo-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
+        std::ofstream script(dir_ + "/run.sh");
+        script << "ulimit -c 0\n"
+               << "stty -a > " << dir_ << "/before\n"
+               << "KALIMO_SCREEN_DUMP=" << dir_ << "/dump " << echoProgram << " " << dir_ << "/log " << dir_
+               << "/pid\n"
+               << "rc=$?\n"
+               << "stty -a > " << dir_ << "/after\n"
+               << "echo $rc > " << dir_ << "/rc.tmp && mv " << dir_ << "/rc.tmp " << dir_ << "/rc\n"
+               << "exec sleep 600\n";
+        script.close();
+        tmux("new-session -d -s k -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " + dir_ +
+             "/run.sh' \\; set -g set-clipboard on");
+    }
+    ~Pane() {
+        tmux("kill-server");
+        if (!dir_.empty()) run("rm -rf '" + dir_ + "'");
+    }
+
+    std::string tmux(const std::string& arguments) const {
+        return run("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+    }
+    std::string screen(bool escapes = false) const { return tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t k"); }
+    std::string show(const std::string& format) const {
+        std::string s = tmux("display -p -t k '" + format + "'");
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    void keys(const std::string& arguments) const { tmux("send-keys -t k " + arguments); }
+    std::string file(const std::string& name) const { return readFile(dir_ + "/" + name); }
+    std::string modesNow() const { return run("stty -a -F " + show("#{pane_tty}") + " 2>&1"); }
+    bool ready() const {
+        return waitFor([&] { return screen().find("KALIMO ECO") != std::string::npos; });
+    }
+    int pid() const { return std::atoi(file("pid").c_str()); }
+    // The program's exit status as sh saw it, -1 if it did not end.
+    int status() const {
+        if (!waitFor([&] { return !file("rc").empty(); })) return -1;
+        return std::atoi(file("rc").c_str());
+    }
+    // Key messages logged so far (repaints left out).
+    std::vector<std::string> keyLog() const {
+        std::vector<std::string> lines;
+        std::istringstream in(file("log"));
+        for (std::string line; std::getline(in, line);)
+            if (line != "paint") lines.push_back(line);
+        return lines;
+    }
+    int paints() const {
+        std::istringstream in(file("log"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line == "paint";
+        return n;
+    }
+
+    // The terminal is as it was found: the same modes (the size line aside: a test may
+    // resize), the shell's screen, a cursor.
+    void expectRestored(const char* how, bool shellScreenChecked = true) const {
+        auto modes = [](std::string s) { return s.substr(std::min(s.size(), s.find('\n'))); };
+        EXPECT_FALSE(file("before").empty()) << how;
+        EXPECT_EQ(modes(file("after")), modes(file("before"))) << how;
+        // tmux reads the pane's last bytes in its own time.
+        waitFor([&] { return show("#{alternate_on},#{cursor_flag}") == "0,1"; });
+        EXPECT_EQ(show("#{alternate_on},#{cursor_flag}"), "0,1") << how;
+        if (shellScreenChecked) {
+            EXPECT_EQ(screen().find("KALIMO ECO"), std::string::npos) << how << "\n" << screen();
+        }
+    }
+
+private:
+    std::string dir_, socket_;
+    static inline int counter_ = 0;
+};
+
+bool terminalTestsPossible(std::string& why) {
+    if (run("command -v tmux").empty()) {
+        why = "tmux is not installed";
+        return false;
+    }
+    if (access(echoProgram.c_str(), X_OK) != 0) {
+        why = echoProgram + " is not built";
+        return false;
+    }
+    return true;
+}
+
+#define SKIP_WITHOUT_TMUX()                           \
+    do {                                              \
+        std::string why;                              \
+        if (!terminalTestsPossible(why)) GTEST_SKIP() << why; \
+    } while (0)
+
+}  // namespace
+
+TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
+    SKIP_WITHOUT_TMUX();
+    Pane pane(100, 30);
+    ASSERT_TRUE(pane.ready()) << pane.screen();
+
+    std::string modes = pane.modesNow();
+    for (const char* flag : {"-icanon", "-echo ", "-isig", "-ixon", "-icrnl"})
+        EXPECT_NE(modes.find(flag), std::string::npos) << flag << " in\n" << modes;
+    EXPECT_EQ(modes.find("-opost"), std::string::npos) << modes;
+    EXPECT_EQ(pane.show("#{alternate_on}"), "1");
+    auto cursor = [&] { return pane.show("#{cursor_x},#{cursor_y},#{cursor_flag}"); };
+    waitFor([&] { return cursor() == "12,2,1"; });
+    EXPECT_EQ(cursor(), "12,2,1");   // the caret
+    EXPECT_EQ(pane.show("#{pane_title}"), "Eco á");
+    pane.keys("C-p");   // the program puts "cópia" on the clipboard: OSC 52 reaches tmux
+    EXPECT_TRUE(waitFor([&] { return pane.tmux("show-buffer") == "cópia"; })) << pane.tmux("show-buffer");
+    std::string coloured = pane.screen(true);
+    EXPECT_NE(coloured.find("\x1b[38;2;255;255;0m\x1b[48;2;0;0;255mKALIMO ECO"), std::string::npos) << coloured;
+
+    std::vector<std::string> expected = {"down 80 2", "char 16 2"};
+    struct Key {
+        const char* sent;   // send-keys arguments
+        std::vector<std::string> messages;
+    } keys[] = {
+        {"F5", {"down 116 0"}},
+        {"F1", {"down 112 0"}},
+        {"F12", {"down 123 0"}},
+        {"C-F5", {"down 116 2"}},
+        {"F10", {"sys 121 0"}},
+        {"Up", {"down 38 0"}},
+        {"S-Up", {"down 38 1"}},
+        {"C-Left", {"down 37 2"}},
+        {"M-Left", {"sys 37 4"}},
+        {"Home", {"down 36 0"}},
+        {"End", {"down 35 0"}},
+        {"PPage", {"down 33 0"}},
+        {"NPage", {"down 34 0"}},
+        {"IC", {"down 45 0"}},
+        {"DC", {"down 46 0"}},
+        {"BTab", {"down 9 1", "char 9 1"}},
+        {"Tab", {"down 9 0", "char 9 0"}},
+        {"Enter", {"down 13 0", "char 13 0"}},
+        {"BSpace", {"down 8 0", "char 8 0"}},
+        {"C-a", {"down 65 2", "char 1 2"}},
+        {"C-c", {"down 67 2", "char 3 2"}},
+        {"C-z", {"down 90 2", "char 26 2"}},
+        {"M-x", {"sys 88 4"}},
+        {"Escape", {"down 27 0", "char 27 0"}},
+        {"A", {"down 65 1", "char 65 1"}},
+        {"'?'", {"down 191 1", "char 63 1"}},
+        {"-l 'á'", {"char 225 0"}},
+        {"-H 1b 5b 39 39 7e 7a", {"down 90 0", "char 122 0"}},   // an unknown sequence, then z
+    };
+    for (const Key& k : keys) {
+        expected.insert(expected.end(), k.messages.begin(), k.messages.end());
+        pane.keys(k.sent);
+        EXPECT_TRUE(waitFor([&] { return pane.keyLog().size() >= expected.size(); })) << k.sent;
+        if (std::string(k.sent) == "-l 'á'") {
+            EXPECT_TRUE(waitFor([&] { return pane.screen().find("last char: á") != std::string::npos; }))
+                << pane.screen();
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(pane.keyLog(), expected);
+    EXPECT_EQ(pane.paints(), 1);
+
+    pane.keys("C-q");
+    EXPECT_EQ(pane.status(), 0);
+    pane.expectRestored("after Ctrl+Q");
+    std::string dump = pane.file("dump");
+    EXPECT_EQ(dump.rfind("KALIMO ECO", 0), 0u) << dump;
+    EXPECT_NE(dump.find("last char: z"), std::string::npos) << dump;
+}
+
+TEST(TerminalBackendInTmux, SignalsAndExitRestoreTheTerminal) {
+    SKIP_WITHOUT_TMUX();
+    struct Case {
+        const char* name;
+        int signal;   // sent with kill; 0: Ctrl+T makes it abort; -1: Ctrl+E makes it call exit(5)
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP},
+                 {"SIGQUIT", SIGQUIT}, {"SIGSEGV", SIGSEGV}, {"abort", 0},      {"exit", -1}};
+    for (const Case& c : cases) {
+        Pane pane(100, 30);
+        ASSERT_TRUE(pane.ready()) << c.name;
+        if (c.signal > 0) {
+            ASSERT_GT(pane.pid(), 0);
+            kill(pane.pid(), c.signal);
+        } else {
+            pane.keys(c.signal == 0 ? "C-t" : "C-e");
+        }
+        int expected = c.signal > 0 ? 128 + c.signal : c.signal == 0 ? 128 + SIGABRT : 5;
+        // The signal goes on to the handler the process had before: under AddressSanitizer
+        // that one reports the fault and exits with 1.
+        if (c.signal == SIGSEGV && sanitizerHandlesFaults) expected = 1;
+        EXPECT_EQ(pane.status(), expected) << c.name;
+        pane.expectRestored(c.name);
+    }
+}
+
+TEST(TerminalBackendInTmux, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    SKIP_WITHOUT_TMUX();
+    Pane pane(100, 30);
+    ASSERT_TRUE(pane.ready());
+    kill(pane.pid(), SIGTSTP);
+    EXPECT_TRUE(waitFor([&] { return pane.show("#{alternate_on}") == "0"; }));
+    EXPECT_TRUE(waitFor([&] { return pane.modesNow().find(" icanon") != std::string::npos; })) << pane.modesNow();
+    kill(pane.pid(), SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return pane.show("#{alternate_on}") == "1"; }));
+    EXPECT_TRUE(pane.ready()) << pane.screen();   // drawn again after the screen was cleared
+    EXPECT_NE(pane.modesNow().find("-icanon"), std::string::npos);
+    pane.keys("k");
+    EXPECT_TRUE(waitFor([&] { return pane.keyLog().size() == 2; }));
+    pane.keys("C-q");
+    EXPECT_EQ(pane.status(), 0);
+    pane.expectRestored("after a stop");
+}
+
+TEST(TerminalBackendInTmux, SmallTerminalShowsWhatFitsAndResizeRepaints) {
+    SKIP_WITHOUT_TMUX();
+    Pane pane(40, 10);
+    ASSERT_TRUE(pane.ready());
+    std::string small = pane.screen();
+    EXPECT_EQ(small.find("BOTTOM"), std::string::npos);
+    EXPECT_LE(std::count(small.begin(), small.end(), '\n'), 10);
+    pane.keys("k");
+    EXPECT_TRUE(waitFor([&] { return pane.keyLog().size() == 2; }));
+    int paintsBefore = pane.paints();
+    pane.tmux("resize-window -t k -x 100 -y 30");
+    EXPECT_TRUE(waitFor([&] { return pane.screen().find("BOTTOM") != std::string::npos; })) << pane.screen();
+    EXPECT_GT(pane.paints(), paintsBefore);
+    EXPECT_NE(pane.screen().find("down 75 0"), std::string::npos);
+    pane.keys("C-q");
+    EXPECT_EQ(pane.status(), 0);
+    // tmux 3.3 keeps alternate-screen cells beyond the old width on the shell's screen
+    // after a resize, so only the modes and the cursor are checked here.
+    pane.expectRestored("after a resize", false);
+}
