@@ -1,15 +1,16 @@
-// Start and end of speech. This first form keeps the contract (the speed from the
-// configuration when 0 is given, the sound directory) without making sound; the
-// speech control with its devices and database replaces it.
+// Start and end of speech: the speed, the sound directories, the diphone database
+// and an optional speech server, from KALIMO.INI.
 #pragma once
 
 #include <string>
 
 namespace speech {
 
+// speed 0 takes "VELOCIDADE" of "TRADUTOR"; anything outside 1..5 becomes 3. A
+// database that cannot be opened is reported on screen and ends the program.
 void speechInit(int speed, const std::string& soundDirectory);
+// Lets the last words finish (a key cuts them short), stops all sound, closes the
+// server and the database.
 void speechDone();
-bool isSpeaking();
-void stopSpeech();
 
 }  // namespace speech

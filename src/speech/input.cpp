@@ -4,7 +4,6 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "speech/control.h"
 #include "speech/sound.h"
 #include "speech/speaking.h"
 
@@ -22,8 +21,7 @@ void flushKeys() {
 }
 
 void readKeyEcho(std::uint8_t& key, std::uint8_t& extended) {
-    while (isSpeaking()) {
-    }
+    waitWhileSpeaking();
     extended = 32;
     key = console::getKey();
     if (key == 0) {

@@ -1,13 +1,30 @@
-// The signal sounds every interactive part uses: a click for a successful move and a
-// beep for an edge or a refusal (which also discards the keys typed ahead).
+// What every layer needs to know about sound without starting it: is anything
+// sounding, wait for it, cut it off, and the two signal sounds (a click for a
+// successful move, a beep for an edge or a refusal). Below both the speech control
+// and the diphone synthesizer, so neither includes the other.
 //
-// For now the beep is the system's and the click is silent; the recorded click and
-// beep of the speech control replace them.
+// A queued key always silences everything: isSpeaking stops all sound and answers
+// false, and the key stays queued for the next reader.
 #pragma once
+
+#include <cstdint>
 
 namespace speech {
 
-void speakBeep();
+bool isSpeaking();
+// Calls isSpeaking; while it is true sleeps until the next message and asks again.
+void waitWhileSpeaking();
+// When waitPending is set: waits while speaking, then clears it.
+void waitSpeech();
+// Stops all sound and server speech at once; wakes any wait for messages.
+void stopSpeech();
+// waitSpeech, plays the in-memory WAV image, waits while speaking.
+void playImageAndWait(const std::uint8_t* image);
 void speakClick();
+// Discards queued keys, then beeps.
+void speakBeep();
+
+// Module start-up: state to its start values, the click built, the start directory noted.
+void startUpSound();
 
 }  // namespace speech

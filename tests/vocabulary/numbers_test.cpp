@@ -54,3 +54,13 @@ TEST(NumberToWords, SoundNames) {
     EXPECT_EQ(wordSoundName("duzentos", true), "_duzento");
     EXPECT_EQ(wordSoundName("um", false), "_um");
 }
+
+#include "vocabulary/time_date.h"
+
+TEST(Calendar, WeekdaysOfTheProlepticGregorianCalendar) {
+    struct Case {
+        int d, m, y, weekday;
+    } cases[] = {{2, 1, 2024, 2}, {1, 9, 2000, 5}, {29, 2, 2024, 4}, {1, 1, 1900, 1}, {15, 10, 1582, 5},
+                 {1, 1, 1, 1},    {31, 12, 2099, 4}, {1, 3, 2100, 1}, {1, 1, 0, 6}};
+    for (const Case& c : cases) EXPECT_EQ(vocabulary::weekdayOf(c.d, c.m, c.y), c.weekday) << c.d << "/" << c.m << "/" << c.y;
+}
