@@ -6,6 +6,9 @@
 
 namespace speech {
 
+// Module start-up, before the program's own code: state, click, start directory.
+void startUp();
+
 // speed 0 takes "VELOCIDADE" of "TRADUTOR"; anything outside 1..5 becomes 3. A
 // database that cannot be opened is reported on screen and ends the program.
 void speechInit(int speed, const std::string& soundDirectory);

@@ -1,24 +1,92 @@
 #include "speech/sound.h"
 
+#include <random>
+#include <vector>
+
+#include "audio/wav_player.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
 #include "platform/platform.h"
-#include "speech/input.h"
+#include "servers/dispatch.h"
+#include "speech/state.h"
 
 namespace speech {
 
-// The signal sounds and the waits for them come with the WAV player; until then the
-// beep is the system's and everything else is silent.
-bool isSpeaking() { return false; }
+namespace {
+constexpr int rate = 11025;
+// 65 bytes of noise then 192 of silence; the click plays the first 256.
+std::vector<std::uint8_t> clickSound(audio::wavHeaderSize + 257, 128);
+constexpr std::uint32_t wakeUpMessage = 1123;
+}  // namespace
+
+void startUpSound() {
+    serverActive = false;
+    serverType = 4;
+    waitPending = true;
+    speechStopped = false;
+    echoTyped = true;
+    soundDir.clear();
+    lettersDir.clear();
+    // Drawn once, so every click of a run sounds the same; a fixed seed makes it the
+    // same click on every run as well.
+    std::minstd_rand noise(1123);
+    for (int i = 0; i < 65; ++i) clickSound[audio::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + noise() % 60);
+    captureStartDirectory();
+}
+
+bool isSpeaking() {
+    if (console::keyAvailable()) {
+        stopSpeech();
+        return false;
+    }
+    if (serverActive) return audio::isWavPlaying() || servers::serverBusy(0);
+    return audio::isWavPlaying();
+}
+
 void waitWhileSpeaking() {
     while (isSpeaking()) platform::waitMessage();
 }
-void waitSpeech() {}
-void stopSpeech() {}
-void playImageAndWait(const std::uint8_t*) {}
-void speakClick() {}
-void speakBeep() {
-    flushKeys();
-    platform::messageBeep(0);
+
+void waitSpeech() {
+    if (!waitPending) return;
+    waitWhileSpeaking();
+    waitPending = false;
 }
-void startUpSound() {}
+
+void stopSpeech() {
+    audio::stopWav();
+    speechStopped = true;
+    if (serverActive && (servers::serverBusy(0) || serverType == 3)) servers::serverStop();
+    if (console::consoleWindow) platform::postMessage(console::consoleWindow, wakeUpMessage, 0, 0);
+}
+
+void playImageAndWait(const std::uint8_t* image, std::size_t size) {
+    waitSpeech();
+    audio::playWavBuffer(image, size);
+    waitWhileSpeaking();
+}
+
+void speakClick() {
+    waitSpeech();
+    bool cut = audio::wavCutSpeech;
+    audio::wavCutSpeech = false;   // the click's silent tail must stay as it is
+    audio::buildWavHeader(clickSound.data(), 256, rate, 8, 1);
+    audio::playWavBuffer(clickSound.data(), audio::wavHeaderSize + 256);
+    waitWhileSpeaking();
+    audio::wavCutSpeech = cut;
+}
+
+void speakBeep() {
+    waitSpeech();
+    // Type-ahead must not cut the refusal short.
+    while (console::keyAvailable()) console::getKey();
+    static constexpr std::uint8_t cycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
+    std::vector<std::uint8_t> image(audio::wavHeaderSize + 512);
+    for (int i = 0; i < 512; ++i) image[audio::wavHeaderSize + i] = cycle[i % 8];
+    image.back() = 128;
+    audio::buildWavHeader(image.data(), 512, rate, 8, 1);
+    audio::playWavBuffer(image);
+    waitWhileSpeaking();
+}
 
 }  // namespace speech

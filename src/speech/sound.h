@@ -7,6 +7,7 @@
 // false, and the key stays queued for the next reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace speech {
@@ -19,7 +20,7 @@ void waitSpeech();
 // Stops all sound and server speech at once; wakes any wait for messages.
 void stopSpeech();
 // waitSpeech, plays the in-memory WAV image, waits while speaking.
-void playImageAndWait(const std::uint8_t* image);
+void playImageAndWait(const std::uint8_t* image, std::size_t size);
 void speakClick();
 // Discards queued keys, then beeps.
 void speakBeep();

@@ -1,6 +1,13 @@
 #include "vocabulary/numbers.h"
 
 #include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "audio/riff.h"
+#include "diphone/synthesizer.h"
+#include "platform/codepage.h"
+#include "speech/sound.h"
 
 namespace vocabulary {
 
@@ -59,6 +66,46 @@ std::string numberToWords(std::uint32_t n) {
     }
     if (result.rfind("um mil", 0) == 0 && result.rfind("um milh", 0) != 0) result.erase(0, 3);
     return result;
+}
+
+namespace {
+constexpr std::size_t wordSamplesMax = 30000;
+
+void playCollected(std::vector<std::uint8_t>& image, std::size_t& count) {
+    if (count == 0) return;
+    audio::buildWavHeader(image.data(), static_cast<std::uint32_t>(count), 11025, 8, 1);
+    speech::playImageAndWait(image.data(), audio::wavHeaderSize + count);
+    speech::waitWhileSpeaking();
+    count = 0;
+}
+}  // namespace
+
+void speakWords(const std::string& words, bool feminine) {
+    std::vector<std::uint8_t> image(audio::wavHeaderSize + wordSamplesMax);
+    std::size_t count = 0;
+    std::vector<std::string> list;
+    for (std::size_t at = 0; at < words.size();) {
+        std::size_t end = words.find(' ', at);
+        if (end == std::string::npos) end = words.size();
+        if (end > at) list.push_back(words.substr(at, end - at));
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string name = wordSoundName(list[i], feminine && i + 1 == list.size());
+        std::ifstream file(platform::cp1252ToUtf8(diphone::lettersDirectory() + name + ".wav"), std::ios::binary);
+        if (!file) continue;
+        file.seekg(0, std::ios::end);
+        auto size = static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0));
+        // Samples start at byte 44 of a word file; a shorter file has none, a longer
+        // one is taken up to what one image holds.
+        if (size <= audio::wavHeaderSize) continue;
+        std::size_t samples = std::min(size - audio::wavHeaderSize, wordSamplesMax);
+        if (count + samples > wordSamplesMax) playCollected(image, count);
+        file.seekg(static_cast<std::streamoff>(audio::wavHeaderSize));
+        file.read(reinterpret_cast<char*>(image.data() + audio::wavHeaderSize + count), static_cast<std::streamsize>(samples));
+        count += static_cast<std::size_t>(file.gcount());
+    }
+    playCollected(image, count);
 }
 
 std::string wordSoundName(const std::string& word, bool feminineLast) {

@@ -1,0 +1,283 @@
+#include "audio/wav_player.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/codepage.h"
+#include "platform/platform.h"
+#include "platform/sound_log.h"
+#include "platform/wave_out.h"
+
+namespace audio {
+
+bool wavStopOnKey = true;
+bool wavRapid = false;
+bool wavCutSpeech = false;
+
+namespace {
+using platform::WaveHeader;
+
+constexpr int openTries = 100;            // 10 s of a busy device
+constexpr std::uint16_t openRetryMs = 100;
+constexpr int ringFullRounds = 40;        // 2 s
+constexpr std::uint16_t ringFullWaitMs = 50;
+constexpr std::uint16_t streamWaitMs = 10;
+
+// The player's state, one per program. The ring's memory is fixed; nothing is
+// allocated while sound plays.
+struct Player {
+    platform::WaveOutHandle device = 0;
+    std::uint32_t rate = 0;
+    std::uint16_t bits = 0, channels = 0;
+    std::array<std::array<std::uint8_t, wavBlockSize>, wavRingSize> blocks{};
+    std::array<WaveHeader, wavRingSize> headers{};
+    int position = 0;   // number (1..4) of the block filled last
+    int queued = 0;     // blocks written and not reported done
+    std::array<std::uint8_t, wavBlockSize> fileBuffer{};
+    // Speech is cut in a copy, so the caller's image stays as it was.
+    std::array<std::uint8_t, wavBlockSize> cutBuffer{};
+    bool exitHandlerInstalled = false;
+};
+Player player;
+
+bool mono8() { return player.channels == 1 && player.bits == 8; }
+bool keyStops() { return wavStopOnKey && console::keyAvailable(); }
+
+// A name from the core (code page 1252) as the host spells it.
+std::string hostPath(const std::string& name) {
+    return platform::isValidUtf8(name) ? name : platform::cp1252ToUtf8(name);
+}
+
+void closeAtExit() {
+    if (player.device) platform::waveOutClose(player.device);
+    player.device = 0;
+}
+
+unsigned openWavDevice() {
+    if (player.device) return 0;
+    platform::WaveFormat format = platform::pcmFormat(player.rate, player.bits, player.channels);
+    // Finished blocks come back as messages to the console window, so it must
+    // exist before the first block is written; without it nothing ever comes back.
+    console::openConsole();
+    console::waveDoneHook.handler = &onWavDone;
+    console::waveDoneHook.enabled = true;
+    if (!player.exitHandlerInstalled) {
+        platform::addExitHandler(closeAtExit);
+        player.exitHandlerInstalled = true;
+    }
+    unsigned code = 0;
+    for (int attempt = 0; attempt < openTries; ++attempt) {
+        code = platform::waveOutOpen(&player.device, format, console::consoleWindow);
+        if (code != platform::MMSYSERR_ALLOCATED) break;
+        console::sleepPump(openRetryMs);
+    }
+    if (code) player.device = 0;
+    return code;
+}
+
+unsigned setWavFormat(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels) {
+    if (rate != player.rate || bits != player.bits || channels != player.channels) {
+        // Let the sound of the old format finish (which also closes the device);
+        // each finished block or key ends the wait.
+        while (isWavPlaying()) platform::waitMessage();
+        player.rate = rate;
+        player.bits = bits;
+        player.channels = channels;
+    }
+    return openWavDevice();
+}
+
+bool queueWavBlock(const std::uint8_t* piece, std::uint32_t length) {
+    for (int round = 0; player.queued >= wavRingSize && round < ringFullRounds; ++round) {
+        console::pumpMessages();
+        console::sleepPump(ringFullWaitMs);
+    }
+    if (player.queued >= wavRingSize) return false;
+    ++player.queued;
+    player.position = player.position % wavRingSize + 1;
+    int index = player.position - 1;
+    std::uint8_t* block = player.blocks[index].data();
+    length = std::min(length, wavBlockSize);
+    std::uint32_t submitted = std::max(length, wavMinimumBlock);
+    if (length < wavMinimumBlock) {
+        // A short piece is padded with silence of its format.
+        std::uint8_t silence = player.bits == 8 ? 128 : 0;
+        std::memset(block + length, silence, wavMinimumBlock - length);
+    }
+    if (length) std::memcpy(block, piece, length);
+    // Each short piece ends on the silence level.
+    if (mono8() && length != wavBlockSize && length > 0) block[length - 1] = 128;
+    WaveHeader& header = player.headers[index];
+    header = WaveHeader{};
+    header.data = block;
+    header.bufferLength = submitted;
+    header.user = static_cast<std::uintptr_t>(player.position);
+    if (platform::waveOutPrepareHeader(player.device, &header) != 0) {
+        --player.queued;   // never written, so never reported done
+        return false;
+    }
+    if (platform::waveOutWrite(player.device, &header) != 0) {
+        platform::waveOutUnprepareHeader(player.device, &header);
+        --player.queued;
+        return false;
+    }
+    return true;
+}
+
+const char* unprepareMessage(unsigned code) {
+    switch (code) {
+    case platform::MMSYSERR_INVALHANDLE: return "Specified device handle is invalid.";
+    case platform::MMSYSERR_NODRIVER: return "No device driver is present.";
+    case platform::MMSYSERR_NOMEM: return "Unable to allocate or lock memory.";
+    case platform::WAVERR_STILLPLAYING: return "The data block pointed to by the pwh parameter is still in queue";
+    default: return nullptr;
+    }
+}
+
+std::uint16_t streamWav(const std::uint8_t* samples, std::uint32_t length, std::uint32_t rate, std::uint16_t bits,
+                        std::uint16_t channels) {
+    if (wavRapid) rate = static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * 3 / 2);
+    bool cut = wavCutSpeech && channels == 1;
+    unsigned code = cut && bits == 16 ? setWavFormat(rate, 8, 1) : setWavFormat(rate, bits, channels);
+    if (code) return static_cast<std::uint16_t>(code);
+    while (length > 0) {
+        while (player.queued >= wavRingSize) {
+            if (keyStops()) {
+                stopWav();
+                return 0;
+            }
+            console::sleepPump(streamWaitMs);
+        }
+        if (keyStops()) {
+            stopWav();
+            return 0;
+        }
+        std::uint32_t n = std::min(length, wavBlockSize);
+        if (cut) {
+            std::memcpy(player.cutBuffer.data(), samples, n);
+            queueWavBlock(player.cutBuffer.data(), cutSpeechBlock(player.cutBuffer.data(), n, bits, rate));
+        } else {
+            queueWavBlock(samples, n);
+        }
+        samples += n;
+        length -= n;
+    }
+    return 0;
+}
+}  // namespace
+
+void onWavDone(platform::WindowHandle, platform::WParam, platform::LParam lParam) {
+    auto* header = reinterpret_cast<WaveHeader*>(lParam);
+    if (!header) return;
+    // Only the ring's own headers come back here.
+    auto it = std::find_if(player.headers.begin(), player.headers.end(), [&](const WaveHeader& h) { return &h == header; });
+    if (it == player.headers.end()) return;
+    unsigned code = platform::waveOutUnprepareHeader(player.device, header);
+    if (code) {
+        if (const char* message = unprepareMessage(code)) std::cout << message << std::flush;
+        std::string line;
+        std::getline(std::cin, line);
+        std::cin.clear();
+    }
+    if (player.queued > 0) --player.queued;
+}
+
+bool isWavPlaying() {
+    console::pumpMessages();
+    if (keyStops() || player.queued == 0) stopWav();
+    return player.queued > 0;
+}
+
+void stopWav() {
+    if (!player.device) return;
+    if (player.queued > 0) platform::waveOutReset(player.device);
+    // Every block comes back while the handle is still valid; only then is it closed.
+    console::pumpMessages();
+    if (platform::waveOutClose(player.device) == platform::WAVERR_STILLPLAYING) {
+        platform::waveOutReset(player.device);
+        console::pumpMessages();
+        platform::waveOutClose(player.device);
+    }
+    console::pumpMessages();
+    player.device = 0;
+}
+
+std::uint16_t playWavData(const std::uint8_t* samples, std::uint32_t length, std::uint32_t rate, std::uint16_t bits,
+                          std::uint16_t channels) {
+    if (!samples) length = 0;
+    return streamWav(samples, length, rate, bits, channels);
+}
+
+void playWavBuffer(const std::uint8_t* image, std::size_t size) {
+    WavImage wav;
+    if (!parseWavImage(image, size, wav)) return;
+    platform::logSound("image", std::to_string(wav.dataLength) + " bytes " +
+                                    platform::describeFormat(wav.format.samplesPerSecond, wav.format.bitsPerSample,
+                                                             wav.format.channels));
+    streamWav(wav.samples, wav.dataLength, wav.format.samplesPerSecond, wav.format.bitsPerSample, wav.format.channels);
+}
+
+int playWavFile(const std::string& fileName) {
+    if (keyStops()) return 0;
+    std::FILE* file = std::fopen(hostPath(fileName).c_str(), "rb");
+    if (!file) return -1;
+    int result = 0;
+    FileReader reader(file);
+    WavFileLayout layout;
+    if (!readWavFileHeader(reader, layout)) {
+        result = -1;
+    } else {
+        platform::logSound("file", fileName);
+        const WavFormat& f = layout.format;
+        std::uint32_t remaining = layout.dataLength;
+        while (remaining > 0) {
+            std::uint32_t piece = wavPieceSize(remaining);
+            remaining -= piece;
+            std::size_t got = std::fread(player.fileBuffer.data(), 1, piece, file);
+            if (got == 0) {
+                result = -1;
+                break;
+            }
+            if (std::uint16_t code = streamWav(player.fileBuffer.data(), static_cast<std::uint32_t>(got),
+                                               f.samplesPerSecond, f.bitsPerSample, f.channels)) {
+                result = code;
+                break;
+            }
+            if (keyStops()) break;
+            // The file ends before its data does: what was there plays, the rest is missing.
+            if (got < piece) {
+                result = -1;
+                break;
+            }
+        }
+    }
+    std::fclose(file);
+    while (isWavPlaying()) platform::waitMessage();
+    return result;
+}
+
+void resetWavPlayer() {
+    platform::resetWaveOut();
+    player.device = 0;
+    player.rate = 0;
+    player.bits = 0;
+    player.channels = 0;
+    player.position = 0;
+    player.queued = 0;
+    player.headers.fill(WaveHeader{});
+    player.exitHandlerInstalled = false;
+    wavStopOnKey = true;
+    wavRapid = false;
+    wavCutSpeech = false;
+}
+
+int wavQueuedBlocks() { return player.queued; }
+bool wavDeviceOpen() { return player.device != 0; }
+
+}  // namespace audio

@@ -1,0 +1,62 @@
+// The WAV player: the single way the system makes sound of its own. It streams
+// RIFF WAV files and in-memory images to the wave device through a ring of four
+// 65534-byte blocks, and every wait in it pumps the console's messages, which is
+// how finished blocks come back (the console hands MM_WOM_DONE to onWavDone).
+//
+// A key waiting in the console's queue stops playback (while wavStopOnKey is set)
+// and stays queued for the next reader. The device is opened by the first sound,
+// reopened when the format changes, and closed once the ring has drained and
+// somebody checks, so other programs can use it between sounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/cut_speech.h"
+#include "audio/riff.h"
+#include "platform/types.h"
+
+namespace audio {
+
+constexpr std::uint32_t wavBlockSize = 65534;
+constexpr int wavRingSize = 4;
+constexpr std::uint32_t wavMinimumBlock = 256;
+
+// Switches. A waiting key stops playback (the SAPI 4 voices consult it too).
+extern bool wavStopOnKey;
+// Play at 1.5 times the stored rate.
+extern bool wavRapid;
+// Reduce mono sound to 8 bits and drop every other pitch period.
+extern bool wavCutSpeech;
+
+// Plays a file to its end or until a key stops it, then waits for the device to
+// drain. 0 when played, stopped by a key or empty; -1 when the file cannot be
+// opened or read as a WAV (what was queued still plays); else the device's code.
+int playWavFile(const std::string& fileName);
+// Queues an in-memory image's samples and returns once the last block is queued;
+// the image may be reused at once. Nothing plays when it is not a WAV.
+void playWavBuffer(const std::uint8_t* image, std::size_t size);
+inline void playWavBuffer(const std::vector<std::uint8_t>& image) { playWavBuffer(image.data(), image.size()); }
+// Streams raw PCM. 0 when all was queued or a key stopped it, else the code of
+// opening the device.
+std::uint16_t playWavData(const std::uint8_t* samples, std::uint32_t length, std::uint32_t samplesPerSecond,
+                          std::uint16_t bits, std::uint16_t channels);
+// Pumps messages; stops on a waiting key; closes the device once nothing is
+// queued. True while blocks are queued.
+bool isWavPlaying();
+// Stops at once and closes the device.
+void stopWav();
+
+// The console window's MM_WOM_DONE handler (installed in waveDoneHook).
+void onWavDone(platform::WindowHandle window, platform::WParam wParam, platform::LParam lParam);
+
+// Back to the start-up state with every device forgotten (a new test world).
+void resetWavPlayer();
+
+// For tests: blocks written and not yet reported done; whether the device is open.
+int wavQueuedBlocks();
+bool wavDeviceOpen();
+
+}  // namespace audio

@@ -1,0 +1,58 @@
+// kalimo play: a WAV file through the player, to the sound device or into a file.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "audio/wav_player.h"
+#include "cli/command.h"
+#include "console/screen.h"
+#include "platform/platform.h"
+
+namespace cli {
+
+namespace {
+int play(const Invocation& in);
+
+const Command playCommand{"play", "FILE.wav [-w OUT.wav]",
+                          "plays FILE.wav as the talking console does (a key stops it); with -w every sample "
+                          "goes into OUT.wav instead of the sound device, and no window opens",
+                          &play};
+const Registration registered(playCommand);
+
+int play(const Invocation& in) {
+    std::string file, output;
+    for (std::size_t i = 0; i < in.args.size(); ++i) {
+        const std::string& a = in.args[i];
+        if (a == "-w") {
+            if (++i >= in.args.size()) return usageError(playCommand, "-w needs a file name");
+            output = in.args[i];
+        } else if (!a.empty() && a[0] == '-') {
+            return usageError(playCommand, "unknown option " + a);
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            return usageError(playCommand, "one file at a time");
+        }
+    }
+    if (file.empty()) return usageError(playCommand, "which file?");
+    if (!output.empty()) {
+        // Virtual time and a file instead of the card: the file is written at once.
+        ::setenv("KALIMO_CONSOLE", "headless", 1);
+        ::setenv("KALIMO_AUDIO", ("file:" + output).c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove(output, ec);
+    }
+    if (!platform::startUp(in.argc, in.argv)) return 2;
+    console::startUp();
+    int result = audio::playWavFile(file);
+    audio::stopWav();
+    audio::resetWavPlayer();   // closes the output file
+    if (result == -1)
+        std::fprintf(stderr, "kalimo play: %s cannot be opened or is not a WAV file (or ends early)\n", file.c_str());
+    else if (result != 0)
+        std::fprintf(stderr, "kalimo play: the sound device refused to open (code %d)\n", result);
+    platform::exitProgram(result == 0 ? 0 : 1);
+}
+}  // namespace
+
+}  // namespace cli

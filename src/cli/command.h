@@ -1,0 +1,33 @@
+// The `kalimo` command: one program, many subcommands. Each subcommand file
+// registers its commands with a static Registration, so a new group of commands is
+// one new file in this folder and nothing else changes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct Invocation {
+    int argc;                        // the program's own, for platform::startUp
+    char** argv;
+    std::vector<std::string> args;   // what follows the command name (UTF-8)
+};
+
+struct Command {
+    const char* name;
+    const char* usage;     // arguments, e.g. "FILE.wav [-w OUT.wav]"
+    const char* summary;   // one line
+    int (*run)(const Invocation& invocation);
+};
+
+struct Registration {
+    explicit Registration(const Command& command);
+};
+
+const std::vector<Command>& commands();
+
+// "kalimo NAME: MESSAGE" on standard error; returns 2 (a usage error) for `return`.
+int usageError(const Command& command, const std::string& message);
+
+}  // namespace cli

@@ -1,0 +1,59 @@
+// kalimo: the talking console's tools from the command line. The subcommands live in
+// the other files of this folder; this file only finds the one asked for.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/command.h"
+
+namespace cli {
+
+namespace {
+std::vector<Command>& registry() {
+    static std::vector<Command> list;
+    return list;
+}
+
+void printUsage(std::FILE* out) {
+    std::vector<Command> sorted = registry();
+    std::sort(sorted.begin(), sorted.end(), [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
+    std::fprintf(out, "usage: kalimo COMMAND [ARGUMENTS]\n\ncommands:\n");
+    for (const Command& c : sorted) {
+        std::fprintf(out, "  kalimo %s %s\n", c.name, c.usage);
+        std::fprintf(out, "      %s\n", c.summary);
+    }
+}
+}  // namespace
+
+Registration::Registration(const Command& command) { registry().push_back(command); }
+const std::vector<Command>& commands() { return registry(); }
+
+int usageError(const Command& command, const std::string& message) {
+    std::fprintf(stderr, "kalimo %s: %s\nusage: kalimo %s %s\n", command.name, message.c_str(), command.name,
+                 command.usage);
+    return 2;
+}
+
+}  // namespace cli
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        cli::printUsage(stderr);
+        return 2;
+    }
+    std::string name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        cli::printUsage(stdout);
+        return 0;
+    }
+    for (const cli::Command& c : cli::commands()) {
+        if (name != c.name) continue;
+        cli::Invocation invocation{argc, argv, {}};
+        for (int i = 2; i < argc; ++i) invocation.args.emplace_back(argv[i]);
+        return c.run(invocation);
+    }
+    std::fprintf(stderr, "kalimo: no command '%s'\n\n", name.c_str());
+    cli::printUsage(stderr);
+    return 2;
+}

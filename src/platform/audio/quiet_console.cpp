@@ -1,0 +1,73 @@
+#include "platform/audio/quiet_console.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace platform::audio {
+
+namespace {
+class QuietBackend : public Backend {
+public:
+    const char* name() const override { return "quiet"; }
+    bool start() override { return true; }
+    void shutdown() override {}
+    void pollEvents() override {}
+    void waitEvents(int timeoutMs) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto ready = [this] { return woken_; };
+        if (timeoutMs < 0)
+            wake_.wait(lock, ready);
+        else
+            wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        woken_ = false;
+    }
+    void wake() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            woken_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    bool createWindow(const std::string&, int width, int height) override {
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+    void showWindow(bool) override {}
+    void destroyWindow() override {}
+    void setTitle(const std::string&) override {}
+    Rect clientRect() const override { return {0, 0, width_, height_}; }
+    Rect windowRect() const override { return {0, 0, width_, height_}; }
+    bool isActive() const override { return true; }
+
+    FontHandle createFont(const FontRequest&) override { return 1; }
+    void deleteFont(FontHandle) override {}
+    FontMetrics fontMetrics(FontHandle) const override { return {}; }
+    void textOut(FontHandle, int, int, const std::uint8_t*, int, Rgb, Rgb) override {}
+    void fillRect(const Rect&, Rgb) override {}
+    void copyRect(const Rect&, int, int) override {}
+    BitmapHandle snapshot(int, int) override { return 1; }
+    void stretch(BitmapHandle, const Rect&, const Rect&) override {}
+    void freeBitmap(BitmapHandle) override {}
+    void present() override {}
+    void caretCreate(int, int) override {}
+    void caretMove(int, int) override {}
+    void caretShow() override {}
+    void caretDestroy() override {}
+    bool setClipboard(const std::string&) override { return false; }
+    bool getClipboard(std::string&) override { return false; }
+    void beep(unsigned) override {}
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+    int width_ = 0, height_ = 0;
+};
+}  // namespace
+
+std::unique_ptr<Backend> makeQuietBackend() { return std::make_unique<QuietBackend>(); }
+
+}  // namespace platform::audio

@@ -1,0 +1,36 @@
+// The configuration lookup: finds KALIMO.INI, reads one value and expands the
+// program-directory marker '@' in it.
+//
+// The file is the one in the Windows directory when it exists there, else the one
+// in the start directory (whether or not it exists); the choice and the reading
+// are made anew on every call. Values are at most 254 characters. A leading '@', and
+// an '@' right before a path separator, stand for the program directory: the
+// "PGMKALIMO" value of section "KALIMO", or the start directory when that is empty
+// or itself begins with '@'. Text that was put in for a marker is not scanned
+// again, so a program directory holding a marker cannot expand without end.
+//
+// On this host the separator is '/'; a value written with '\' (as the environment's
+// files are) is accepted: "@\" is a marker too, and every '\' of a value is read
+// as '/'.
+#pragma once
+
+#include <string>
+
+namespace speech {
+
+constexpr const char* configFileName = "KALIMO.INI";
+constexpr const char* defaultSection = "KALIMO";
+constexpr const char* programDirectoryKey = "PGMKALIMO";
+constexpr unsigned configValueBuffer = 255;
+
+// The value, or "" when the key, the section or the file is missing. An empty
+// section means "KALIMO". Never fails, never writes.
+std::string readConfig(const std::string& section, const std::string& key);
+
+// The file readConfig reads now (a full path; it may not exist).
+std::string configFilePath();
+
+// A configured path with the separators of this host.
+std::string nativePath(std::string path);
+
+}  // namespace speech

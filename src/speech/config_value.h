@@ -1,0 +1,11 @@
+// Numbers in configured values: leading blanks, an optional sign, the digits up to
+// the first other character; no digits gives 0.
+#pragma once
+
+#include <string>
+
+namespace speech {
+
+int configInteger(const std::string& value);
+
+}  // namespace speech

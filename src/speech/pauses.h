@@ -1,0 +1,14 @@
+// The pauses after punctuation, in milliseconds; set for the current speed by the
+// synthesizer's settings.
+#pragma once
+
+namespace speech {
+
+struct PunctuationPauses {
+    int fullStop = 250;
+    int comma = 150;
+    int colon = 200;
+};
+extern PunctuationPauses punctuationPauses;
+
+}  // namespace speech

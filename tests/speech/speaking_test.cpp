@@ -1,0 +1,172 @@
+// What speaking a text sounds like: the recordings played, in order, with their times.
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "platform/audio/capture.h"
+#include "speech/control.h"
+#include "speech/sound.h"
+#include "speech/speaking.h"
+#include "speech/state.h"
+#include "support/voice_fixture.h"
+#include "vocabulary/numbers.h"
+#include "vocabulary/time_date.h"
+
+using namespace kalimo::testing;
+namespace hl = platform::headless;
+using Names = std::vector<std::string>;
+
+class Speaking : public VoiceTest {};
+
+TEST_F(Speaking, NumbersZerosAndDashes) {
+    struct Case {
+        const char* text;
+        Names heard;
+    } cases[] = {
+        {"007", {"_zero", "_zero", "_sete"}},
+        {"123456", {"_cento", "_e", "_vinte", "_e", "_tres", "_mil", "_e", "_quatroc", "_e", "_cinquen", "_e", "_seis"}},
+        {"1234567", {"_49", "_50", "_51", "_52", "_53", "_54", "_55"}},
+        {"12-34", {"_49", "_50", "_45", "_51", "_52"}},
+        {"-5", {"_MENOS", "_cinco"}},
+        {"17", {"_dezeset"}},
+        {"2147483647", {"_50", "_49", "_52", "_55", "_52", "_56", "_51", "_54", "_52", "_55"}},
+    };
+    for (const Case& c : cases) {
+        platform::audio::clearCapture();
+        speech::speakText(c.text);
+        EXPECT_EQ(names(), c.heard) << c.text;
+    }
+}
+
+TEST_F(Speaking, SymbolsAndTheirPauses) {
+    speech::speakText("a, b.");
+    auto h = heard();
+    ASSERT_EQ(names(), (Names{"_44", "_46"}));
+    EXPECT_EQ(h[1].startMs - h[0].startMs, 200u + 150u);   // the comma's sound, then its pause
+    EXPECT_EQ(hl::now() - h[1].startMs, 200u + 250u);      // the final full stop's pause
+
+    platform::audio::clearCapture();
+    std::uint64_t t = hl::now();
+    speech::speakText("3.5");   // between digits the full stop has no pause
+    h = heard();
+    ASSERT_EQ(names(), (Names{"_tres", "_46", "_cinco"}));
+    EXPECT_EQ(h[2].startMs - h[1].startMs, 200u);
+    EXPECT_EQ(h[0].startMs, t);
+
+    platform::audio::clearCapture();
+    speech::speakText("(x)");
+    h = heard();
+    ASSERT_EQ(names(), (Names{"_40", "_41"}));
+    EXPECT_EQ(h[1].startMs - h[0].startMs, 200u + 200u);   // the colon pause after a bracket
+
+    platform::audio::clearCapture();
+    speech::speakText("a - b");
+    EXPECT_EQ(names(), (Names{"_45"}));   // a dash before a blank: announced, then the comma pause
+}
+
+TEST_F(Speaking, AddressesCompoundsAndRepeats) {
+    speech::speakText("http://www.x");
+    auto h = heard();
+    ASSERT_EQ(names(), (Names{"_58", "_47", "_47", "_119", "_119", "_119", "_46"}));
+    EXPECT_EQ(h[1].startMs - h[0].startMs, 200u);   // the colon goes on without a pause
+
+    platform::audio::clearCapture();
+    speech::speakText("guarda-chuva www");   // a hyphenated compound, and www before a blank: words
+    EXPECT_TRUE(names().empty());
+
+    platform::audio::clearCapture();
+    speech::speakText("!!!!!!");
+    EXPECT_EQ(names(), (Names{"_33", "_33", "_33", "_33", "click", "click"}));
+
+    platform::audio::clearCapture();
+    speech::speakText("      ");
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(Speaking, AKeyStopsAtOnceAndStaysQueued) {
+    std::uint64_t t = hl::now();
+    hl::scheduleAt(t + 250, [] { hl::pressCombo("x"); });
+    speech::speakText("!@#$%");
+    EXPECT_EQ(names(), (Names{"_33", "_64"}));
+    const auto& blocks = platform::audio::capturedBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].stoppedAt, static_cast<std::int64_t>(t + 250));   // cut the moment the key came
+    EXPECT_EQ(hl::now(), t + 250);
+    EXPECT_EQ(console::getKey(), 'x');
+
+    platform::audio::clearCapture();
+    hl::pressCombo("y");   // a key already waiting: nothing at all
+    speech::speakText("123 abc!");
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(console::getKey(), 'y');
+}
+
+TEST_F(Speaking, SignalsAndWaits) {
+    hl::pressCombo("a");
+    speech::speakBeep();   // keys typed ahead are discarded, then the beep
+    EXPECT_EQ(names(), (Names{"beep"}));
+    EXPECT_EQ(console::keyQueue.count, 0);
+
+    platform::audio::clearCapture();
+    speech::speakClick();
+    EXPECT_EQ(names(), (Names{"click"}));
+    EXPECT_FALSE(speech::isSpeaking());
+
+    platform::audio::clearCapture();
+    speech::spellText("ab");
+    EXPECT_EQ(names(), (Names{"_97", "_98"}));
+    speech::playDialTones("1*#,5x");
+    EXPECT_EQ(names(), (Names{"_97", "_98", "dtmf_1", "dtmf_X", "dtmf_#", "dtmf_5"}));
+    EXPECT_EQ(speech::upperText("a\xE7\xE3o-z\xF7"), "A\xC7\xC3O-Z\xD7");
+}
+
+TEST_F(Speaking, NumberWordsOverOneImageArePlayedInOrder) {
+    // 30000 samples hold 13 words of the fixture: 14 words take two images.
+    std::string many;
+    for (int i = 0; i < 14; ++i) many += "um ";
+    vocabulary::speakWords(many, false);
+    const auto& blocks = platform::audio::capturedBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(names().size(), 14u);
+    EXPECT_GE(blocks[1].start(), blocks[0].start() + 13 * 200);
+
+    platform::audio::clearCapture();
+    vocabulary::speakWords("duzentos e dois", true);
+    EXPECT_EQ(names(), (Names{"_duzento", "_e", "_duas"}));
+    platform::audio::clearCapture();
+    vocabulary::speakWords("nenhuma palavra um", false);   // missing words are skipped
+    EXPECT_EQ(names(), (Names{"_um"}));
+}
+
+TEST_F(Speaking, TimeAndDate) {
+    struct Time {
+        int h, m;
+        Names heard;
+    } times[] = {
+        {13, 0, {"_treze", "_horas"}},
+        {1, 1, {"_uma", "_hora", "_um", "_minuto"}},
+        {0, 30, {"_zero", "_hora", "_trinta", "_minutos"}},
+        {22, 2, {"_vinte", "_e", "_duas", "_horas", "_dois", "_minutos"}},
+    };
+    for (const Time& t : times) {
+        platform::audio::clearCapture();
+        vocabulary::sayTime(static_cast<std::uint16_t>(t.h), static_cast<std::uint16_t>(t.m));
+        EXPECT_EQ(names(), t.heard) << t.h << ":" << t.m;
+    }
+    struct Date {
+        int d, m, y;
+        Names heard;
+    } dates[] = {
+        {2, 1, 2024, {"_Terca", "_dois", "_de", "_Janeiro", "_de", "_dois", "_mil", "_e", "_vinte", "_e", "_quatro"}},
+        {1, 9, 2000, {"_Sexta", "_primeir", "_de", "_Setembr", "_de", "_dois", "_mil"}},
+        {31, 12, 1999, {"_Sexta", "_trinta", "_e", "_um", "_de", "_Dezembr", "_de", "_noventa", "_e", "_nove"}},
+        // From 2100 on the whole year is read, not "dois mil e" plus two digits.
+        {1, 3, 2150, {"_Domingo", "_primeir", "_de", "_Marco", "_de", "_dois", "_mil", "_e", "_cento", "_e", "_cinquen"}},
+        {5, 2, 2100, {"_Sexta", "_cinco", "_de", "_Feverei", "_de", "_dois", "_mil", "_e", "_cem"}},
+    };
+    for (const Date& d : dates) {
+        platform::audio::clearCapture();
+        vocabulary::sayDate(static_cast<std::uint16_t>(d.d), static_cast<std::uint16_t>(d.m), static_cast<std::uint16_t>(d.y));
+        EXPECT_EQ(names(), d.heard) << d.d << "/" << d.m << "/" << d.y;
+    }
+}

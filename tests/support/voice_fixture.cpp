@@ -1,0 +1,104 @@
+#include "support/voice_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "audio/riff.h"
+#include "audio/wav_player.h"
+#include "platform/audio/capture.h"
+#include "speech/control.h"
+
+namespace kalimo::testing {
+
+namespace {
+std::vector<std::string> fixtureNames() {
+    std::vector<std::string> names;
+    for (int c = 0; c < 256; ++c) names.push_back("_" + std::to_string(c));
+    for (const char* w : {"_zero",    "_um",      "_uma",     "_dois",    "_duas",    "_tres",    "_quatro",  "_cinco",
+                          "_seis",    "_sete",    "_oito",    "_nove",    "_dez",     "_onze",    "_doze",    "_treze",
+                          "_quatorz", "_quinze",  "_dezesse", "_dezeset", "_dezoito", "_dezenov", "_vinte",   "_trinta",
+                          "_quarent", "_cinquen", "_sessent", "_setenta", "_oitenta", "_noventa", "_cem",      "_cento",
+                          "_duzento", "_trezent", "_quatroc", "_quinhen", "_seiscen", "_setecen", "_oitocen", "_novecen",
+                          "_mil",     "_milhao",  "_milhoes", "_bilhao",  "_bilhoes", "_e",       "_MENOS",   "_DEL",
+                          "_Domingo", "_Segunda", "_Terca",   "_Quarta",  "_Quinta",  "_Sexta",   "_Sabado",  "_Janeiro",
+                          "_Feverei", "_Marco",   "_Abril",   "_Maio",    "_Junho",   "_Julho",   "_Agosto",  "_Setembr",
+                          "_Outubro", "_Novembr", "_Dezembr", "_primeir", "_de",      "_hora",    "_horas",   "_minuto",
+                          "_minutos", "dtmf_0",   "dtmf_1",   "dtmf_5",   "dtmf_#",   "dtmf_X"})
+        names.push_back(w);
+    return names;
+}
+
+// Ids start at 1 so no signature is the silence level.
+std::uint8_t idHigh(std::size_t i) { return static_cast<std::uint8_t>(1 + i / 100); }
+std::uint8_t idLow(std::size_t i) { return static_cast<std::uint8_t>(1 + i % 100); }
+}  // namespace
+
+void VoiceTest::SetUp() {
+    WorldTest::SetUp();
+    audio::resetWavPlayer();
+    platform::audio::clearCapture();
+    dir = makeTempDir();
+    letters = dir + "/letras/";
+    std::filesystem::create_directories(letters);
+    std::filesystem::create_directories(dir + "/difones");
+    auto names = fixtureNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::vector<std::uint8_t> wav(audio::wavHeaderSize + fixtureSamples, 128);
+        audio::buildWavHeader(wav.data(), fixtureSamples, 11025, 8, 1);
+        wav[audio::wavHeaderSize] = idHigh(i);
+        wav[audio::wavHeaderSize + 1] = idLow(i);
+        std::ofstream(letters + names[i] + ".wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    }
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\nDIRDIFONES=" << dir
+                                       << "/difones/\n[SINTETIZADOR]\nDIFONES3=DIFONES\n";
+    setenv("KALIMO_WINDIR", dir.c_str(), 1);
+    speech::startUp();
+    speech::speechInit(3, "");
+}
+
+void VoiceTest::TearDown() {
+    audio::resetWavPlayer();
+    std::filesystem::remove_all(dir);
+}
+
+std::vector<Heard> VoiceTest::heard() const {
+    static const auto names = fixtureNames();
+    std::map<int, std::string> byId;
+    for (std::size_t i = 0; i < names.size(); ++i) byId[idHigh(i) * 256 + idLow(i)] = names[i];
+    std::vector<Heard> out;
+    for (const auto& block : platform::audio::capturedBlocks()) {
+        const auto& b = block.bytes;
+        std::uint64_t start = block.start();
+        auto msAt = [&](std::size_t at) {
+            return start + at * 1000 / block.format.samplesPerSecond;
+        };
+        if (b.size() == 256 && b[0] != 128) {
+            out.push_back({"click", start});
+            continue;
+        }
+        if (b.size() == 512 && b[0] == 128 && b[1] == 112) {
+            out.push_back({"beep", start});
+            continue;
+        }
+        bool any = false;
+        for (std::size_t at = 0; at + 1 < b.size(); at += fixtureSamples) {
+            auto it = byId.find(b[at] * 256 + b[at + 1]);
+            if (it == byId.end()) break;
+            out.push_back({it->second, msAt(at)});
+            any = true;
+        }
+        if (!any) out.push_back({"?", start});
+    }
+    return out;
+}
+
+std::vector<std::string> VoiceTest::names() const {
+    std::vector<std::string> out;
+    for (const Heard& h : heard()) out.push_back(h.name);
+    return out;
+}
+
+}  // namespace kalimo::testing
