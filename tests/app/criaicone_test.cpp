@@ -21,6 +21,7 @@ struct Outcome {
     std::string screen;   // UTF-8, 25 rows
     std::string desktop;
     std::string errors;
+    std::string sounds;   // one line per sound started: ms, kind, what
 };
 
 class Criaicone : public ::testing::Test {
@@ -32,16 +33,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(home); }
 
-    Outcome run(const std::string& script, const std::string& cwd = "") {
+    Outcome run(const std::string& script, const std::string& cwd = "", const std::string& audio = "none") {
         std::ofstream(home + "/keys.txt") << script;
         Outcome r;
         r.desktop = desktop;
+        std::filesystem::remove(home + "/sound.log");
         r.exitCode = runProgram("criaicone", {},
-                                {"KALIMO_CONSOLE=headless", "KALIMO_AUDIO=none", "KALIMO_KEYS=" + home + "/keys.txt",
+                                {"KALIMO_CONSOLE=headless", "KALIMO_AUDIO=" + audio, "KALIMO_KEYS=" + home + "/keys.txt",
+                                 "KALIMO_SOUND_LOG=" + home + "/sound.log",
                                  "KALIMO_SCREEN_DUMP=" + home + "/screen.txt", "HOME=" + home,
                                  "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DESKTOP_DIR=" + desktop},
                                 "", home + "/stderr.txt", cwd.empty() ? home : cwd);
         r.screen = readFile(home + "/screen.txt");
+        r.sounds = readFile(home + "/sound.log");
         r.errors = readFile(home + "/stderr.txt");
         return r;
     }
@@ -206,4 +210,25 @@ TEST_F(Criaicone, AScriptThatEndsEarlyIsReported) {
     Outcome r = run("type prog\n");
     EXPECT_EQ(r.exitCode, platform::headless::deadlockExitCode);
     EXPECT_NE(r.errors.find("key script has ended"), std::string::npos) << r.errors;
+}
+
+TEST_F(Criaicone, PromptsAreHeardAndAKeyStopsThemAtOnce) {
+    // The first prompt's question mark sounds from 0 ms; Esc at 300 ms cuts it there,
+    // and the same Esc then answers the prompt.
+    Outcome r = run("wait 300\nkey Esc\n", "", "file:" + home + "/heard.wav");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.sounds.rfind("0 file ", 0), 0u) << r.sounds;
+    EXPECT_NE(r.sounds.find("/_63.wav"), std::string::npos) << r.sounds;
+    EXPECT_EQ(count(r.sounds, "\n"), 1) << r.sounds;
+    std::string wav = readFile(home + "/heard.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.size() - 44, 11025u * 300 / 1000 + 0) << "samples up to the key only";
+    EXPECT_EQ(count(r.screen, "Desistiu"), 1);
+    EXPECT_EQ(count(r.screen, "Qual o nome"), 0);
+}
+
+TEST_F(Criaicone, TypedKeysAreEchoedByTheirSounds) {
+    Outcome r = run("type a1\nkey Esc\n", "", "");
+    EXPECT_NE(r.sounds.find("/_97.wav"), std::string::npos) << r.sounds;
+    EXPECT_NE(r.sounds.find("/_49.wav"), std::string::npos) << r.sounds;
 }

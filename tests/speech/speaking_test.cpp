@@ -170,3 +170,59 @@ TEST_F(Speaking, TimeAndDate) {
         EXPECT_EQ(names(), d.heard) << d.d << "/" << d.m << "/" << d.y;
     }
 }
+
+#include <fstream>
+#include <iostream>
+
+#include "audio/wav_player.h"
+#include "diphone/synthesizer.h"
+#include "speech/pauses.h"
+
+class SpeechControl : public VoiceTest {
+protected:
+    void settings(const std::string& extra) {
+        std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\n" << extra
+                                           << "\n[SINTETIZADOR]\nDIFONES2=DB2\nDIFONES3=DB3\nDIFONES4=DB4\n"
+                                              "PAUSAVIRG2=500\nRAPIDINHO4=sim\n";
+    }
+};
+
+TEST_F(SpeechControl, SpeedFromTheCallOrTheSettings) {
+    struct Case {
+        int speed;
+        const char* configured;
+        const char* database;
+    } cases[] = {{0, "VELOCIDADE=7", "DB3"}, {0, "VELOCIDADE=2", "DB2"}, {4, "VELOCIDADE=2", "DB4"},
+                 {9, "VELOCIDADE=2", "DB3"}, {0, "VELOCIDADE= x", "DB3"}, {0, "", "DB3"}};
+    for (const Case& c : cases) {
+        settings(c.configured);
+        speech::speechInit(c.speed, "");
+        EXPECT_EQ(diphone::databaseName(), c.database) << c.speed << " " << c.configured;
+    }
+    settings("VELOCIDADE=2");
+    speech::speechInit(0, "");
+    EXPECT_EQ(speech::punctuationPauses.comma, 500);
+    EXPECT_EQ(speech::punctuationPauses.fullStop, 250);   // not configured: the built-in pause
+    EXPECT_FALSE(audio::wavRapid);
+    speech::speechInit(4, "sons");
+    EXPECT_TRUE(audio::wavRapid);
+    EXPECT_EQ(speech::soundDir, "sons/");
+    EXPECT_EQ(speech::lettersDir, letters);
+    speech::speechInit(4, "");
+    EXPECT_EQ(speech::soundDir, "");
+}
+
+TEST_F(SpeechControl, EmptyLettersDirectoryStaysEmpty) {
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=\n";
+    speech::speechInit(3, "");
+    EXPECT_EQ(speech::lettersDir, "");   // named sounds are then looked up from the current directory
+}
+
+TEST_F(SpeechControl, AVoiceThatCannotBeOpenedIsReportedAndEndsTheProgram) {
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << dir << "/nowhere/\n[SINTETIZADOR]\nDIFONES3=DB3\n";
+    hl::scheduleAt(hl::now() + 5000, [] { hl::pressCombo("Enter"); });
+    EXPECT_EQ(exitCodeOf([] { speech::speechInit(3, ""); }), 0);
+    EXPECT_EQ(shownRow(1), "Erro de inicialização: 1");
+    EXPECT_EQ(shownRow(2), "Banco de dados de voz: DB3");
+    EXPECT_GE(hl::now(), 5000u);   // it waited for Enter
+}
