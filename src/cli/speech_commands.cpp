@@ -1,0 +1,89 @@
+// kalimo speak and kalimo numbers: text through the speech front-end, and number words.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "audio/wav_player.h"
+#include "cli/command.h"
+#include "console/screen.h"
+#include "platform/audio/quiet_console.h"
+#include "platform/backend.h"
+#include "platform/codepage.h"
+#include "platform/platform.h"
+#include "speech/control.h"
+#include "speech/speaking.h"
+#include "vocabulary/numbers.h"
+
+namespace cli {
+
+namespace {
+int speak(const Invocation& in);
+int numbers(const Invocation& in);
+
+const Command speakCommand{"speak", "TEXT [-w OUT.wav] [--speed N]",
+                           "speaks TEXT as the talking console does, on the sound device or, with -w, into "
+                           "OUT.wav (written at once, in virtual time); --speed 1..5 instead of the configured one",
+                           &speak};
+const Command numbersCommand{"numbers", "N", "prints the Portuguese words that N (0 to 4294967295) is read with",
+                             &numbers};
+const Registration registeredSpeak(speakCommand);
+const Registration registeredNumbers(numbersCommand);
+
+int speak(const Invocation& in) {
+    std::string text, output;
+    int speed = 0;
+    bool haveText = false;
+    for (std::size_t i = 0; i < in.args.size(); ++i) {
+        const std::string& a = in.args[i];
+        if (a == "-w") {
+            if (++i >= in.args.size()) return usageError(speakCommand, "-w needs a file name");
+            output = in.args[i];
+        } else if (a == "--speed") {
+            if (++i >= in.args.size()) return usageError(speakCommand, "--speed needs 1 to 5");
+            char* end = nullptr;
+            long n = std::strtol(in.args[i].c_str(), &end, 10);
+            if (!end || *end || n < 1 || n > 5) return usageError(speakCommand, "--speed needs 1 to 5");
+            speed = static_cast<int>(n);
+        } else if (!haveText) {
+            text = a;
+            haveText = true;
+        } else {
+            return usageError(speakCommand, "give the text as one argument (in quotes)");
+        }
+    }
+    if (!haveText) return usageError(speakCommand, "what should be said?");
+    if (!output.empty()) {
+        ::setenv("KALIMO_CONSOLE", "headless", 1);
+        ::setenv("KALIMO_AUDIO", ("file:" + output).c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove(output, ec);
+        if (!platform::startUp(in.argc, in.argv)) return 2;
+    } else {
+        // Real time on the sound device, with no screen of its own.
+        platform::startUp(in.argc, in.argv);
+        platform::installBackend(platform::audio::makeQuietBackend());
+    }
+    console::startUp();
+    speech::startUp();
+    speech::speechInit(speed, "");
+    speech::speakText(platform::utf8ToCp1252(text));
+    speech::speechDone();
+    audio::resetWavPlayer();   // closes the output file
+    platform::exitProgram(0);
+}
+
+int numbers(const Invocation& in) {
+    if (in.args.size() != 1) return usageError(numbersCommand, "one number");
+    const std::string& a = in.args[0];
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(a.c_str(), &end, 10);
+    if (a.empty() || a[0] == '-' || !end || *end || errno == ERANGE || n > 4294967295ULL)
+        return usageError(numbersCommand, "'" + a + "' is not a whole number from 0 to 4294967295");
+    std::printf("%s\n", platform::cp1252ToUtf8(vocabulary::numberToWords(static_cast<std::uint32_t>(n))).c_str());
+    return 0;
+}
+}  // namespace
+
+}  // namespace cli
