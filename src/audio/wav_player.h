@@ -6,7 +6,8 @@
 // A key waiting in the console's queue stops playback (while wavStopOnKey is set)
 // and stays queued for the next reader. The device is opened by the first sound,
 // reopened when the format changes, and closed once the ring has drained and
-// somebody checks, so other programs can use it between sounds.
+// somebody checks, so other programs can use it between sounds. Opening it opens
+// the console window first, since that window is where finished blocks come back.
 #pragma once
 
 #include <cstddef>

@@ -155,8 +155,9 @@ private:
     char buffer_[128];
 };
 
-ConsoleOutput consoleOutputBuffer;
-ConsoleInput consoleInputBuffer;
+// Never destroyed: the standard streams flush into them while the program ends.
+ConsoleOutput& consoleOutputBuffer = *new ConsoleOutput;
+ConsoleInput& consoleInputBuffer = *new ConsoleInput;
 
 }  // namespace
 

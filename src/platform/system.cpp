@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/sound_log.h"
 #include "platform/sound_loop.h"
 
 namespace platform {
@@ -60,7 +61,10 @@ LocalTime localTime() { return backend().localTime(); }
 
 bool setClipboardText(const std::string& text) { return backend().setClipboard(text); }
 bool getClipboardText(std::string& text) { return backend().getClipboard(text); }
-void messageBeep(unsigned type) { backend().beep(type); }
+void messageBeep(unsigned type) {
+    logSound("beep", std::to_string(type));
+    backend().beep(type);
+}
 
 void playSoundLoop(const std::vector<std::uint8_t>& image) { soundLoopService().play(image); }
 void stopSoundLoop() { soundLoopService().stop(); }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/wav_player.h"
 #include "console/screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -23,6 +24,7 @@ protected:
         isolateSettings();
         platform::headless::resetWorld();
         console::startUp();
+        audio::resetWavPlayer();   // no device or queued block from an earlier world
     }
 };
 

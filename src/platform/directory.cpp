@@ -1,0 +1,299 @@
+#include "platform/directory.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+
+#include "platform/codepage.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t longNameLimit = 260;
+
+// Upper case of a code page 1252 byte: a..z and the accented small letters.
+unsigned char upperByte(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+    switch (c) {
+    case 0x9A: return 0x8A;   // s caron
+    case 0x9C: return 0x8C;   // oe
+    case 0x9E: return 0x8E;   // z caron
+    case 0xFF: return 0x9F;   // y diaeresis
+    default: return c;
+    }
+}
+
+std::string upper(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(upperByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool globMatch(const std::string& name, const std::string& pattern) {
+    // Iterative match with one backtracking point: the last '*' seen.
+    std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || upperByte(static_cast<unsigned char>(pattern[p])) ==
+                                             upperByte(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The long name in code page 1252 and whether it converts back to the host's bytes.
+// Bytes that are not UTF-8 are read as code page 1252 (names written by older
+// systems), so they at least show as the letters they were meant to be.
+std::string shownName(const std::string& host, bool& exact) {
+    std::string out;
+    exact = true;
+    std::size_t pos = 0;
+    while (pos < host.size()) {
+        std::size_t start = pos;
+        char32_t c = decodeUtf8(host, pos);
+        bool malformed = c == 0xFFFD && !(pos - start == 3 && host.compare(start, 3, "\xEF\xBF\xBD") == 0);
+        if (malformed) {
+            pos = start + 1;
+            out += host[start];
+            exact = false;
+            continue;
+        }
+        int byte = unicodeToCp1252(c);
+        if (byte < 0 || byte == 0) {
+            out += '?';
+            exact = false;
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    if (out.size() > longNameLimit) {
+        out.resize(longNameLimit);
+        exact = false;
+    }
+    if (exact && cp1252ToUtf8(out) != host) exact = false;
+    return out;
+}
+
+bool shortNameCharacter(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 128) return true;
+    return std::string_view("$%'-_@~`!(){}^#&").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// A name that already has the 8.3 form (ignoring case) is its own short name.
+bool fitsShortForm(const std::string& name) {
+    if (name.empty() || name[0] == '.') return false;
+    std::size_t dot = name.find('.');
+    if (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos) return false;
+    std::size_t baseLength = dot == std::string::npos ? name.size() : dot;
+    std::size_t extLength = dot == std::string::npos ? 0 : name.size() - dot - 1;
+    if (baseLength < 1 || baseLength > 8 || extLength > 3) return false;
+    if (dot != std::string::npos && extLength == 0) return false;
+    for (char c : name)
+        if (c != '.' && !shortNameCharacter(upperByte(static_cast<unsigned char>(c)))) return false;
+    return true;
+}
+
+std::string shortPart(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        auto c = upperByte(static_cast<unsigned char>(ch));
+        if (c == ' ' || c == '.') continue;
+        out += shortNameCharacter(c) ? static_cast<char>(c) : '_';
+    }
+    return out;
+}
+
+// Gives every record its short name: names of the 8.3 form keep themselves (the first
+// of names equal but for case), the others get the first free BASE~N.EXT, in the
+// order of their host names, so the same directory always gives the same names.
+void assignShortNames(std::vector<FindRecord>& records) {
+    std::set<std::string> taken;
+    std::vector<FindRecord*> generated;
+    for (FindRecord& r : records) {
+        std::string own = upper(r.name);
+        if (r.exactName && fitsShortForm(r.name) && taken.insert(own).second)
+            r.shortName = own;
+        else
+            generated.push_back(&r);
+    }
+    for (FindRecord* r : generated) {
+        std::size_t dot = r->name.find_last_of('.');
+        std::string base, ext;
+        if (dot == std::string::npos || dot == 0) {
+            base = shortPart(r->name);
+        } else {
+            base = shortPart(r->name.substr(0, dot));
+            ext = shortPart(r->name.substr(dot + 1)).substr(0, 3);
+        }
+        if (base.empty()) base = "_";
+        for (unsigned n = 1;; ++n) {
+            std::string tail = "~" + std::to_string(n);
+            std::string candidate = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+            if (taken.insert(candidate).second) {
+                r->shortName = candidate;
+                break;
+            }
+        }
+    }
+}
+
+std::string joinHost(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    if (directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
+// Every entry of a host directory but "." and "..", with short names, in host order.
+bool listHost(const std::string& hostDirectory, std::vector<FindRecord>& out) {
+    out.clear();
+    std::string where = hostDirectory.empty() ? "." : hostDirectory;
+    DIR* dir = ::opendir(where.c_str());
+    if (!dir) return false;
+    while (dirent* e = ::readdir(dir)) {
+        std::string host = e->d_name;
+        if (host == "." || host == "..") continue;
+        FindRecord r;
+        r.hostName = host;
+        r.name = shownName(host, r.exactName);
+        struct stat st {};
+        std::string full = joinHost(where, host);
+        bool known = ::stat(full.c_str(), &st) == 0 || ::lstat(full.c_str(), &st) == 0;
+        if (known) {
+            r.time = static_cast<std::int64_t>(st.st_mtime);
+            if (S_ISDIR(st.st_mode)) {
+                r.attributes |= attributeDirectory;
+            } else if (S_ISREG(st.st_mode)) {
+                r.size = static_cast<std::uint64_t>(st.st_size);
+            } else if (!S_ISLNK(st.st_mode)) {
+                r.attributes |= attributeSystem;
+            }
+            if ((st.st_mode & 0222) == 0) r.attributes |= attributeReadOnly;
+        }
+        if (host[0] == '.') r.attributes |= attributeHidden;
+        out.push_back(std::move(r));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const FindRecord& a, const FindRecord& b) { return a.hostName < b.hostName; });
+    assignShortNames(out);
+    return true;
+}
+
+bool hostEntryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> splitPath(const std::string& path, bool& absolute) {
+    std::vector<std::string> parts;
+    absolute = !path.empty() && path[0] == '/';
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!part.empty()) parts.push_back(part);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool matchesPattern(const std::string& name, const std::string& pattern) {
+    if (globMatch(name, pattern)) return true;
+    // "NAME.*" also names NAME itself: a missing extension counts as an empty one.
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos)
+        return globMatch(name, pattern.substr(0, pattern.size() - 2));
+    return false;
+}
+
+std::string hostPath(const std::string& core) {
+    std::string path = core;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    bool absolute = false;
+    std::vector<std::string> parts = splitPath(path, absolute);
+    std::string host = absolute ? "/" : "";
+    for (const std::string& part : parts) {
+        std::string direct = cp1252ToUtf8(part);
+        std::string chosen = direct;
+        if (part != "." && part != ".." && !hostEntryExists(joinHost(host, direct))) {
+            std::vector<FindRecord> entries;
+            if (listHost(host, entries)) {
+                const std::string wanted = upper(part);
+                const FindRecord* byShown = nullptr;
+                int shownCount = 0;
+                bool found = false;
+                for (const FindRecord& e : entries) {
+                    if (e.shortName == wanted) {
+                        chosen = e.hostName;
+                        found = true;
+                        break;
+                    }
+                    if (e.name == part) {
+                        byShown = &e;
+                        ++shownCount;
+                    }
+                }
+                if (!found && shownCount == 1) chosen = byShown->hostName;
+            }
+        }
+        host = joinHost(host, chosen);
+    }
+    if (host.empty() && !path.empty()) host = ".";
+    // A trailing separator stays: it says the path is a directory.
+    if (!path.empty() && path.back() == '/' && host.back() != '/') host += '/';
+    return host;
+}
+
+std::string corePath(const std::string& host) {
+    bool absolute = false;
+    std::vector<std::string> parts = splitPath(host, absolute);
+    std::string hostSoFar = absolute ? "/" : "";
+    std::string core = absolute ? "/" : "";
+    for (const std::string& part : parts) {
+        bool exact = true;
+        std::string name = shownName(part, exact);
+        if (!exact) {
+            std::vector<FindRecord> entries;
+            if (listHost(hostSoFar, entries))
+                for (const FindRecord& e : entries)
+                    if (e.hostName == part) name = e.shortName;
+        }
+        core = core.empty() || core.back() == '/' ? core + name : core + "/" + name;
+        hostSoFar = joinHost(hostSoFar, part);
+    }
+    if (!host.empty() && host.back() == '/' && !core.empty() && core.back() != '/') core += '/';
+    return core;
+}
+
+bool isDirectory(const std::string& core) {
+    struct stat st {};
+    return ::stat(hostPath(core).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool findFiles(const std::string& directory, const std::string& mask, std::vector<FindRecord>& out) {
+    std::vector<FindRecord> all;
+    out.clear();
+    if (!listHost(directory.empty() ? "" : hostPath(directory), all)) return false;
+    for (FindRecord& r : all)
+        if (matchesPattern(r.name, mask)) out.push_back(std::move(r));
+    return true;
+}
+
+}  // namespace platform
