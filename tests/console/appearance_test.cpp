@@ -37,7 +37,9 @@ TEST_F(AppearanceTest, IntegerConversion) {
                  {"12abc", 12, false}, {"x", 0, false}, {"", 0, false}, {"4 ", 4, false}, {"99999999999999999999", 0, true}};
     for (const Case& c : cases) {
         IntegerValue v = toInteger(c.text);
-        if (std::string(c.text) != "99999999999999999999") EXPECT_EQ(v.value, c.value) << c.text;
+        if (std::string(c.text) != "99999999999999999999") {
+            EXPECT_EQ(v.value, c.value) << c.text;
+        }
         EXPECT_EQ(v.valid, c.valid) << c.text;
     }
 }

@@ -235,7 +235,7 @@ TEST(ShellLinkFormat, RefusesTruncatedAndMisdirectedData) {
         {"network link announced, offset 0", [=](auto& b) { put32(b, li + 8, 2); }},
         {"extra block shorter than its header", [](auto& b) { put32(b, b.size() - 4, 5); }},
         {"extra block past the end", [](auto& b) { put32(b, b.size() - 4, 12); }},
-        {"terminal block missing", [](auto& b) { b.resize(b.size() - 4); }},
+        {"terminal block missing", [](auto& b) { b.erase(b.end() - 4, b.end()); }},
     };
     for (const Mutation& m : mutations) {
         std::vector<std::uint8_t> b = good;

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -79,12 +80,38 @@ void notifyWake() {
     }
 }
 
+// While the screen is ours, messages that libraries print on standard error (a sound
+// server that is not there, say) would land in the middle of it: they go to a log
+// file instead, and standard error is the terminal again when we give it back.
+int savedStderr = -1;   // the terminal's standard error while redirected
+int stderrLog = -1;
+
+void openStderrLog() {
+    if (stderrLog >= 0 || !::isatty(STDERR_FILENO)) return;
+    const char* home = std::getenv("HOME");
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string dir = cache && *cache ? std::string(cache) + "/kalimo" : std::string(home ? home : "/tmp") + "/.cache/kalimo";
+    std::string parent = dir.substr(0, dir.find_last_of('/'));
+    ::mkdir(parent.c_str(), 0700);
+    ::mkdir(dir.c_str(), 0700);
+    stderrLog = ::open((dir + "/terminal.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (stderrLog < 0) stderrLog = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    savedStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
+// Async-signal-safe.
+void redirectStderr(bool toLog) {
+    if (savedStderr < 0 || stderrLog < 0) return;
+    ::dup2(toLog ? stderrLog : savedStderr, STDERR_FILENO);
+}
+
 // Async-signal-safe.
 void giveBack() {
     if (!modesApplied) return;
     modesApplied = 0;
     writeRaw(restoreSequence, sizeof restoreSequence - 1);
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+    redirectStderr(false);
 }
 
 // Async-signal-safe.
@@ -92,6 +119,7 @@ void takeAgain() {
     if (!terminalOwned || modesApplied) return;
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawModes);
     writeRaw(setupSequence, sizeof setupSequence - 1);
+    redirectStderr(true);
     modesApplied = 1;
 }
 
@@ -239,6 +267,8 @@ public:
             return false;
         }
         writeRaw(setupSequence, sizeof setupSequence - 1);
+        openStderrLog();
+        redirectStderr(true);
         modesApplied = 1;
         started_ = true;
         measure();
