@@ -1,6 +1,7 @@
 #include "console/keyboard.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <streambuf>
@@ -355,6 +356,16 @@ void stopTone() {
 }
 
 void bindStandardStreams() {
+    static std::streambuf* originalOutput = std::cout.rdbuf();
+    static std::streambuf* originalInput = std::cin.rdbuf();
+    // A program that returns from main instead of closing the console flushes the
+    // streams after the console's state is gone: hand them back before that.
+    static bool unbindAtExit = std::atexit([] {
+        std::cout.flush();
+        std::cout.rdbuf(originalOutput);
+        std::cin.rdbuf(originalInput);
+    }) == 0;
+    (void)unbindAtExit;
     std::cout.rdbuf(&consoleOutputBuffer);
     std::cout.setf(std::ios::unitbuf);   // every write operation shows at once
     std::cin.rdbuf(&consoleInputBuffer);

@@ -17,7 +17,8 @@ std::deque<Message> queue;
 bool quitPosted = false;
 int quitCode = 0;
 std::uint8_t keyState = 0;
-std::unique_ptr<Backend> current;
+// Never destroyed: the standard streams may still draw through it while the process ends.
+Backend* current = nullptr;
 std::string programPath;
 
 bool matches(const Message& m, WindowHandle filter) { return filter == 0 || m.window == filter; }
@@ -33,13 +34,19 @@ std::unique_ptr<Backend> make(const std::string& name) {
 const std::string& detail::programPathRef() { return programPath; }
 
 Backend& backend() {
-    if (!current) current = makeHeadlessBackend(), current->start();
+    if (!current) {
+        current = makeHeadlessBackend().release();
+        current->start();
+    }
     return *current;
 }
 
 void installBackend(std::unique_ptr<Backend> b) {
-    if (current) current->shutdown();
-    current = std::move(b);
+    if (current) {
+        current->shutdown();
+        delete current;
+    }
+    current = b.release();
     std::lock_guard<std::mutex> lock(queueMutex);
     queue.clear();
     quitPosted = false;
