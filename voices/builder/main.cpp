@@ -1,0 +1,224 @@
+// kalimo-voicebuilder: makes every recording the talking console plays (character
+// names, number and date words, announcements, telephone tones) from the word list,
+// into one directory, as 11025 Hz 8-bit mono WAV files.
+//
+// Each spoken recording is made in its own short-lived process: the speech engine
+// carries state from one utterance to the next, and a fresh process per recording
+// is what makes every build produce the same bytes whatever the order or the
+// number of parallel jobs.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recording_list.h"
+#include "sample_conversion.h"
+#include "speech_render.h"
+#include "tones.h"
+#include "wav_writer.h"
+
+namespace vb = voicebuilder;
+
+namespace {
+
+// The word player joins number words into one image of at most this many samples.
+constexpr std::size_t kMaxSamples = 30000;
+
+struct Options {
+    std::string list, out, stamp;
+    unsigned jobs = 0;
+    std::set<std::string> only;
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kalimo-voicebuilder --list FILE --out DIR [--stamp FILE] [--jobs N] [NAME...]\n"
+                 "  makes the recordings of the word list FILE in DIR; with NAMEs, only those\n"
+                 "  (and no stamp); the stamp file is written once everything is made\n");
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--list") {
+            if (!value(o.list)) return false;
+        } else if (a == "--out") {
+            if (!value(o.out)) return false;
+        } else if (a == "--stamp") {
+            if (!value(o.stamp)) return false;
+        } else if (a == "--jobs") {
+            std::string n;
+            if (!value(n)) return false;
+            o.jobs = static_cast<unsigned>(std::strtoul(n.c_str(), nullptr, 10));
+        } else if (!a.empty() && a[0] == '-') {
+            return false;
+        } else {
+            o.only.insert(a);
+        }
+    }
+    return !o.list.empty() && !o.out.empty();
+}
+
+bool makeSamples(const vb::Recording& r, std::vector<std::uint8_t>& samples, std::string& error) {
+    switch (r.source) {
+        case vb::Source::Tick:
+            samples = vb::softTick();
+            return true;
+        case vb::Source::DualTone:
+            samples = vb::dualTone(r.lowHz, r.highHz);
+            return true;
+        case vb::Source::Speech: {
+            std::vector<std::int16_t> raw;
+            if (!vb::renderSpeech(r.text, raw, error)) return false;
+            samples = vb::toRecording(vb::halveRate(raw));
+            if (samples.empty()) {
+                error = "the voice said nothing audible";
+                return false;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool makeRecording(const vb::Recording& r, const std::string& dir) {
+    std::vector<std::uint8_t> samples;
+    std::string error;
+    bool ok = makeSamples(r, samples, error);
+    if (ok && samples.size() > kMaxSamples) {
+        error = std::to_string(samples.size()) + " samples, more than the " + std::to_string(kMaxSamples) +
+                " a word may hold; say it shorter";
+        ok = false;
+    }
+    if (ok) ok = vb::writeWavFile(dir + "/" + r.name + ".wav", samples, error);
+    if (!ok) std::fprintf(stderr, "kalimo-voicebuilder: %s (line %d): %s\n", r.name.c_str(), r.line, error.c_str());
+    return ok;
+}
+
+class Progress {
+public:
+    explicit Progress(std::size_t total) : total_(total), tty_(isatty(STDOUT_FILENO)) {}
+    void step(const std::string& name) {
+        ++done_;
+        if (tty_) {
+            std::printf("\r  recordings %3zu/%zu  %-12s", done_, total_, name.c_str());
+            if (done_ == total_) std::printf("\n");
+            std::fflush(stdout);
+        } else if (done_ * 10 / total_ != (done_ - 1) * 10 / total_) {
+            std::printf("  recordings %zu/%zu\n", done_, total_);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    std::size_t total_, done_ = 0;
+    bool tty_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseOptions(argc, argv, o)) {
+        usage();
+        return 2;
+    }
+    auto started = std::chrono::steady_clock::now();
+
+    std::vector<vb::Recording> all, chosen;
+    std::string error;
+    if (!vb::readRecordingList(o.list, all, error)) {
+        std::fprintf(stderr, "kalimo-voicebuilder: %s\n", error.c_str());
+        return 1;
+    }
+    for (const vb::Recording& r : all)
+        if (o.only.empty() || o.only.count(r.name)) chosen.push_back(r);
+    if (chosen.size() != (o.only.empty() ? all.size() : o.only.size())) {
+        std::fprintf(stderr, "kalimo-voicebuilder: some names asked for are not in %s\n", o.list.c_str());
+        return 1;
+    }
+
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    if (ec) {
+        std::fprintf(stderr, "kalimo-voicebuilder: %s: %s\n", o.out.c_str(), ec.message().c_str());
+        return 1;
+    }
+    if (!o.stamp.empty() && o.only.empty()) std::filesystem::remove(o.stamp, ec);
+
+    unsigned jobs = o.jobs ? o.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    Progress progress(chosen.size());
+    std::map<pid_t, std::size_t> running;
+    std::size_t next = 0, failed = 0;
+    while (next < chosen.size() || !running.empty()) {
+        while (running.size() < jobs && next < chosen.size()) {
+            const vb::Recording& r = chosen[next++];
+            if (r.source != vb::Source::Speech) {  // computed: no engine, no process
+                if (!makeRecording(r, o.out)) ++failed;
+                progress.step(r.name);
+                continue;
+            }
+            std::fflush(stdout);
+            std::fflush(stderr);
+            pid_t pid = fork();
+            if (pid == 0) _exit(makeRecording(r, o.out) ? 0 : 1);
+            if (pid < 0) {
+                std::fprintf(stderr, "kalimo-voicebuilder: cannot start a process: %s\n", std::strerror(errno));
+                ++failed;
+                continue;
+            }
+            running[pid] = next - 1;
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            std::fprintf(stderr, "kalimo-voicebuilder: lost track of a process: %s\n", std::strerror(errno));
+            return 1;
+        }
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        const vb::Recording& r = chosen[it->second];
+        if (WIFSIGNALED(status)) {
+            std::fprintf(stderr, "kalimo-voicebuilder: %s (line %d): ended by signal %d\n", r.name.c_str(), r.line,
+                         WTERMSIG(status));
+            ++failed;
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failed;
+        }
+        progress.step(r.name);
+        running.erase(it);
+    }
+
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (failed) {
+        std::fprintf(stderr, "kalimo-voicebuilder: %zu of %zu recordings failed\n", failed, chosen.size());
+        return 1;
+    }
+    if (!o.stamp.empty() && o.only.empty()) {
+        std::FILE* f = std::fopen(o.stamp.c_str(), "w");
+        if (!f || std::fprintf(f, "%zu recordings\n", chosen.size()) < 0 || std::fclose(f) != 0) {
+            std::fprintf(stderr, "kalimo-voicebuilder: %s: cannot be written\n", o.stamp.c_str());
+            return 1;
+        }
+    }
+    std::printf("kalimo-voicebuilder: %zu recordings in %.2f s (%u jobs) in %s\n", chosen.size(), seconds, jobs,
+                o.out.c_str());
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "sample_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace voicebuilder {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Low-pass for 22050 -> 11025 Hz: Kaiser-windowed sinc, about 70 dB down from
+// 5.4 kHz, flat to about 4.6 kHz. Speech above that is the hiss of fricatives,
+// which stays recognisable without it; what must not happen is that it folds back
+// as harsh tones, as plain sample-dropping or pair-averaging lets it.
+constexpr int kTaps = 127;
+constexpr double kCutoffHz = 5000.0;
+constexpr double kKaiserBeta = 6.76;
+
+// Loudness is measured over windows of 10 ms.
+constexpr long kLoudnessWindow = 110;
+
+// Around a cut: this much of the signal before the first and after the last
+// audible sample, faded in and out, then this much exact silence.
+constexpr int kLeadSamples = 55;   // 5 ms
+constexpr int kTailSamples = 220;  // 20 ms: word ends decay slowly
+constexpr int kPadSamples = 22;    // 2 ms
+// Audible: at least this many 8-bit steps from the centre (about -35 dB of the peak).
+constexpr double kAudible = 2.0;
+// Stretches whose neighbourhood (this many samples either side) never leaves the
+// smallest step are engine noise, not speech: they become exact silence.
+constexpr int kGateRadius = 55;
+
+double besselI0(double x) {
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 50; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+        if (term < 1e-12 * sum) break;
+    }
+    return sum;
+}
+
+const std::vector<double>& lowPass() {
+    static const std::vector<double> taps = [] {
+        std::vector<double> h(kTaps);
+        const int centre = kTaps / 2;
+        const double fc = kCutoffHz / 22050.0;  // cycles per input sample
+        double sum = 0.0;
+        for (int n = 0; n < kTaps; ++n) {
+            int m = n - centre;
+            double sinc = m == 0 ? 2.0 * fc : std::sin(2.0 * kPi * fc * m) / (kPi * m);
+            double r = static_cast<double>(m) / centre;
+            double window = besselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(kKaiserBeta);
+            h[n] = sinc * window;
+            sum += h[n];
+        }
+        for (double& v : h) v /= sum;  // unity gain at 0 Hz
+        return h;
+    }();
+    return taps;
+}
+
+double raisedCosine(int i, int length) { return 0.5 - 0.5 * std::cos(kPi * i / length); }
+
+}  // namespace
+
+std::vector<double> halveRate(const std::vector<std::int16_t>& in) {
+    const std::vector<double>& h = lowPass();
+    const long centre = kTaps / 2;
+    const long n = static_cast<long>(in.size());
+    std::vector<double> out((in.size() + 1) / 2);
+    for (long k = 0; k < static_cast<long>(out.size()); ++k) {
+        double acc = 0.0;
+        for (long j = 0; j < kTaps; ++j) {
+            long i = 2 * k + centre - j;
+            if (i >= 0 && i < n) acc += h[j] * in[i];
+        }
+        out[k] = acc;
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> toRecording(const std::vector<double>& samples) {
+    const long n = static_cast<long>(samples.size());
+    double peak = 0.0;
+    for (double v : samples) peak = std::max(peak, std::fabs(v));
+    if (peak < 1.0) return {};
+    // Every window position counts, so that no later cut of the same sound finds a
+    // louder 10 ms than the one the gain was chosen for.
+    double loudest = 0.0, energy = 0.0;
+    for (long i = 0; i < n; ++i) {
+        energy += samples[i] * samples[i];
+        if (i >= kLoudnessWindow) energy -= samples[i - kLoudnessWindow] * samples[i - kLoudnessWindow];
+        loudest = std::max(loudest, std::sqrt(std::max(0.0, energy) / kLoudnessWindow));
+    }
+    // The peak ceiling rounds to kPeakLevel exactly, never past it.
+    const double gain = std::min((kPeakLevel + 0.49) / peak, kLoudnessLevel / loudest);
+
+    long first = 0, last = n - 1;
+    while (first < n && std::fabs(samples[first] * gain) < kAudible) ++first;
+    while (last > first && std::fabs(samples[last] * gain) < kAudible) --last;
+    const long begin = std::max(0L, first - kLeadSamples);
+    const long end = std::min(n, last + 1 + kTailSamples);
+
+    std::vector<int> level(end - begin);
+    for (long i = begin; i < end; ++i) {
+        double g = 1.0;
+        long fromStart = i - begin, toEnd = end - 1 - i;
+        if (fromStart < kLeadSamples) g = raisedCosine(static_cast<int>(fromStart), kLeadSamples);
+        if (toEnd < kTailSamples) g = std::min(g, raisedCosine(static_cast<int>(toEnd), kTailSamples));
+        long q = std::lround(samples[i] * gain * g);
+        level[i - begin] = static_cast<int>(std::clamp(q, -128L, 127L));
+    }
+
+    // Gate: zero every sample whose neighbourhood holds nothing above one step.
+    const long m = static_cast<long>(level.size());
+    std::vector<std::uint8_t> quiet(m);
+    for (long i = 0; i < m; ++i) quiet[i] = std::abs(level[i]) <= 1;
+    std::vector<long> loudBefore(m + 1, 0);  // count of loud samples in [0, i)
+    for (long i = 0; i < m; ++i) loudBefore[i + 1] = loudBefore[i] + (quiet[i] ? 0 : 1);
+    std::vector<int> gated(level);
+    for (long i = 0; i < m; ++i) {
+        long a = std::max(0L, i - kGateRadius), b = std::min(m, i + kGateRadius + 1);
+        if (loudBefore[b] - loudBefore[a] == 0) gated[i] = 0;
+    }
+
+    std::vector<std::uint8_t> out;
+    out.reserve(m + 2 * kPadSamples);
+    out.insert(out.end(), kPadSamples, 128);
+    for (int v : gated) out.push_back(static_cast<std::uint8_t>(128 + v));
+    out.insert(out.end(), kPadSamples, 128);
+    return out;
+}
+
+}  // namespace voicebuilder

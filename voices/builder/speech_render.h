@@ -1,0 +1,19 @@
+// Speaking one text with the pt-br voice of libespeak-ng into 16-bit samples at the
+// engine's own rate. The engine keeps state between utterances (the same word said
+// twice in one process may differ by a sample), so this is meant to be called once
+// in a fresh process: that is what makes every build give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace voicebuilder {
+
+inline constexpr int kEngineRate = 22050;
+
+// Speaks `text` (UTF-8; [[...]] is read as phoneme mnemonics). False with `error`
+// set when the engine cannot start, the voice is missing or nothing was produced.
+bool renderSpeech(const std::string& text, std::vector<std::int16_t>& samples, std::string& error);
+
+}  // namespace voicebuilder
