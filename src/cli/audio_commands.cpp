@@ -35,14 +35,7 @@ int play(const Invocation& in) {
         }
     }
     if (file.empty()) return usageError(playCommand, "which file?");
-    if (!output.empty()) {
-        // Virtual time and a file instead of the card: the file is written at once.
-        ::setenv("KALIMO_CONSOLE", "headless", 1);
-        ::setenv("KALIMO_AUDIO", ("file:" + output).c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove(output, ec);
-    }
-    if (!platform::startUp(in.argc, in.argv)) return 2;
+    if (!startSoundOutput(in, output, true)) return 2;
     console::startUp();
     int result = audio::playWavFile(file);
     audio::stopWav();

@@ -7,6 +7,13 @@
 
 #include "cli/command.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/audio/quiet_console.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+
 namespace cli {
 
 namespace {
@@ -28,6 +35,20 @@ void printUsage(std::FILE* out) {
 
 Registration::Registration(const Command& command) { registry().push_back(command); }
 const std::vector<Command>& commands() { return registry(); }
+
+bool startSoundOutput(const Invocation& in, const std::string& output, bool withScreen) {
+    if (!output.empty()) {
+        ::setenv("KALIMO_CONSOLE", "headless", 1);
+        ::setenv("KALIMO_AUDIO", ("file:" + output).c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove(output, ec);
+        return platform::startUp(in.argc, in.argv);
+    }
+    if (withScreen) return platform::startUp(in.argc, in.argv);
+    platform::startUp(in.argc, in.argv);
+    platform::installBackend(platform::audio::makeQuietBackend());
+    return true;
+}
 
 int usageError(const Command& command, const std::string& message) {
     std::fprintf(stderr, "kalimo %s: %s\nusage: kalimo %s %s\n", command.name, message.c_str(), command.name,

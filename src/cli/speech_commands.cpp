@@ -2,13 +2,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "audio/wav_player.h"
 #include "cli/command.h"
 #include "console/screen.h"
-#include "platform/audio/quiet_console.h"
-#include "platform/backend.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "speech/control.h"
@@ -53,17 +50,7 @@ int speak(const Invocation& in) {
         }
     }
     if (!haveText) return usageError(speakCommand, "what should be said?");
-    if (!output.empty()) {
-        ::setenv("KALIMO_CONSOLE", "headless", 1);
-        ::setenv("KALIMO_AUDIO", ("file:" + output).c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove(output, ec);
-        if (!platform::startUp(in.argc, in.argv)) return 2;
-    } else {
-        // Real time on the sound device, with no screen of its own.
-        platform::startUp(in.argc, in.argv);
-        platform::installBackend(platform::audio::makeQuietBackend());
-    }
+    if (!startSoundOutput(in, output, false)) return 2;
     console::startUp();
     speech::startUp();
     speech::speechInit(speed, "");
