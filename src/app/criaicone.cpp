@@ -6,6 +6,7 @@
 #include "chooser/chooser.h"
 #include "console/screen.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/input.h"
@@ -25,7 +26,7 @@ std::uint8_t upperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? sta
 // anywhere is kept as it came, relative or not.
 std::string completedPath(const std::string& path) {
     if (path.find(platform::pathSeparator) != std::string::npos) return path;
-    std::string directory = platform::utf8ToCp1252(platform::currentDirectory());
+    std::string directory = platform::corePath(platform::currentDirectory());
     if (directory.empty() || directory.back() != platform::pathSeparator) directory += platform::pathSeparator;
     return directory + path;
 }

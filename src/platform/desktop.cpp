@@ -2,6 +2,8 @@
 // launchers.
 #include "platform/desktop.h"
 
+#include "platform/directory.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -266,9 +268,9 @@ std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& 
     text += "Type=Application\n";
     text += "Version=1.0\n";
     text += "Name=" + entryString(cp1252ToUtf8(nameCp1252)) + "\n";
-    text += "Exec=" + entryString(execArgument(cp1252ToUtf8(link.path))) + "\n";
+    text += "Exec=" + entryString(execArgument(hostPath(link.path))) + "\n";
     if (link.hasWorkingDirectory && !link.workingDirectory.empty())
-        text += "Path=" + entryString(cp1252ToUtf8(link.workingDirectory)) + "\n";
+        text += "Path=" + entryString(hostPath(link.workingDirectory)) + "\n";
     if (std::string keys = hotKeyText(link.hotKey); !keys.empty()) text += "X-KDE-Shortcuts=" + keys + "\n";
     return text;
 }

@@ -74,11 +74,14 @@ std::string shownName(const std::string& host, bool& exact) {
             continue;
         }
         int byte = unicodeToCp1252(c);
-        if (byte < 0 || byte == 0) {
+        if (byte < 32 || byte == 127) {
+            // Not in the code page, or a control character the screen would not show.
             out += '?';
             exact = false;
         } else {
             out += static_cast<char>(byte);
+            // The core reads '\\' as a separator, so such a name goes by its short one.
+            if (byte == '\\') exact = false;
         }
     }
     if (out.size() > longNameLimit) {

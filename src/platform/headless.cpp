@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
+#include "platform/shell_execute.h"
 #include "platform/window_record.h"
 
 namespace platform {
@@ -293,6 +294,7 @@ void resetWorld() {
     b->start();
     installBackend(std::move(b));
     clearExitHandlers();
+    clearLaunches();
     setExitThrows(true);
     setWaitingForKey(false);
 }

@@ -52,6 +52,9 @@ int characterUnder(std::uint8_t mods, int plain, bool letter) {
     if (ctrl) {
         if (letter) return (plain & 0x1F);
         if (plain == 13 || plain == 8 || plain == 27) return plain;
+        if (plain == '[') return 27;
+        if (plain == '\\') return 28;
+        if (plain == ']') return 29;
         return -1;
     }
     return plain;

@@ -267,7 +267,10 @@ private:
         // The field keeps its length: a character pushed off its end is lost.
         field_.insert(field_.begin() + (cursor_ - 1), static_cast<char>(c));
         field_.pop_back();
-        console::writeChar(c);
+        // The character and what it pushed right, so the screen shows the field while
+        // the echo sounds.
+        int shown = std::max(1, viewStart_ + width_ - cursor_);
+        write(std::string_view(field_).substr(static_cast<std::size_t>(cursor_ - 1), static_cast<std::size_t>(shown)));
         if (echoTyped) speakChar(c);
         ++cursor_;
     }

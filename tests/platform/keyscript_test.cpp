@@ -32,6 +32,7 @@ TEST(KeyCombo, NamesAndModifiers) {
         {"+", VK_OEM_PLUS, '+', MOD_SHIFT_DOWN},
         {"Ctrl++", VK_OEM_PLUS, -1, MOD_CONTROL_DOWN | MOD_SHIFT_DOWN},
         {"Space", VK_SPACE, ' ', 0},
+        {"Ctrl+\\", VK_OEM_5, 28, MOD_CONTROL_DOWN},
         {"PageDown", VK_NEXT, -1, 0},
         {"Alt+F4", VK_F4, -1, MOD_MENU_DOWN},
         {"\xC3\xA1", 0, 0xE1, 0},   // á arrives as a character only

@@ -430,7 +430,7 @@ TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
         {"/home/u/Meus programas/jogo", "Exec=\"/home/u/Meus programas/jogo\""},
         {"/x/a;rm -rf ~ &|<>*?#()'", "Exec=\"/x/a;rm -rf ~ &|<>*?#()'\""},
         {"/x/$HOME/`id`/\"q\"", "Exec=\"/x/\\\\$HOME/\\\\`id\\\\`/\\\\\"q\\\\\"\""},
-        {"C:\\Temp\\prog.exe", "Exec=\"C:\\\\\\\\Temp\\\\\\\\prog.exe\""},
+        {"C:\\Temp\\prog.exe", "Exec=\"C:/Temp/prog.exe\""},   // a '\\' of the core is this host's '/'
         {"/x/100%u", "Exec=\"/x/100%%u\""},
         {"/x/a\xE7\xE3o", "Exec=\"/x/a\xC3\xA7\xC3\xA3o\""},
     };
@@ -443,7 +443,7 @@ TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
     EXPECT_NE(text.find("\nName=\\sEdi\xC3\xA7\xC3\xA3o \\\\\\s\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nPath=C:\\\\Usu\xC3\xA1rios\\\\Jo\xC3\xA3o\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPath=C:/Usu\xC3\xA1rios/Jo\xC3\xA3o\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nX-KDE-Shortcuts=Ctrl+Alt+Shift+Q\n"), std::string::npos) << text;
 
     const std::string none = desktopLauncherText("Jogo", {"/usr/bin/jogo", "", 0, true});

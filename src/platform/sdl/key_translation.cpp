@@ -115,6 +115,10 @@ KeyTranslation translateKey(SDL_Keycode sym, SDL_Scancode scancode, std::uint16_
     if (ctrl) {
         if (vk >= 'A' && vk <= 'Z') t.character = vk - 'A' + 1;
         else if (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE) t.character = vk;
+        // The bracket keys make the control codes after Ctrl+Z: Ctrl+[ 27, Ctrl+\ 28, Ctrl+] 29.
+        else if (vk == VK_OEM_4) t.character = 27;
+        else if (vk == VK_OEM_5) t.character = 28;
+        else if (vk == VK_OEM_6) t.character = 29;
     } else if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || vk == VK_BACK) {
         t.character = vk;
     }

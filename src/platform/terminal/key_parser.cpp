@@ -52,8 +52,8 @@ void plainByte(std::uint8_t b, bool alt, std::vector<KeyStroke>& out) {
     case 0x09: k = {VK_TAB, 9, 0}; break;
     case 0x1b: k = {VK_ESCAPE, 27, 0}; break;
     case 0x00: return;   // Ctrl+Space, Ctrl+2: no key of the console
-    case 0x1c: k = {VK_OEM_5, -1, MOD_CONTROL_DOWN}; break;
-    case 0x1d: k = {VK_OEM_6, -1, MOD_CONTROL_DOWN}; break;
+    case 0x1c: k = {VK_OEM_5, 28, MOD_CONTROL_DOWN}; break;   // Ctrl+\ types 28, as the editor expects
+    case 0x1d: k = {VK_OEM_6, 29, MOD_CONTROL_DOWN}; break;
     case 0x1e: k = {'6', -1, MOD_CONTROL_DOWN | MOD_SHIFT_DOWN}; break;
     case 0x1f: k = {VK_OEM_MINUS, -1, MOD_CONTROL_DOWN | MOD_SHIFT_DOWN}; break;
     default:
