@@ -123,8 +123,9 @@ bool readFile(const std::string& path, std::string& contents) {
     char buffer[8192];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    bool readable = !std::ferror(file);   // a directory opens but cannot be read
     std::fclose(file);
-    return true;
+    return readable;
 }
 
 // ---- the word ----------------------------------------------------------------------
@@ -480,6 +481,12 @@ void markStress(std::string& w, bool accented, int vowels) {
                 else if (in(L, "iu")) state = State::InnerIU;
                 break;
             case State::InnerIU: {
+                // The u of gue, gui, que, qui is silent: the stress lies before it
+                // (tOque, fIquem, gAlguem), so the scan goes on past "gu" / "qu".
+                if (in(L, "gq") && at(i + 1) == 'u' && in(at(i + 2), "ei")) {
+                    state = State::FinalVowel;
+                    break;
+                }
                 if (isConsonant(L) || afterGQ) {
                     mark = i + 1;
                     break;

@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Pronunciation check of our letter-to-sound rules against espeak-ng.
+
+Draws words at random (fixed seed) from a word list, translates each with our rule
+and exception files (through kalimo-g2p) and with `espeak-ng -v pt-br -q -x`,
+reduces both to one phoneme set and reports
+
+  * agreement: the share of words whose reduced phoneme strings are equal;
+  * stress: the share of words whose stressed vowel is the same one, counted from
+    the end of the word (a one-vowel word, which the translator leaves unmarked
+    on purpose, counts as right when it carries no mark).
+
+The common phoneme set keeps what both sides write from the spelling and drops
+what only one of them can know:
+  * open and closed e/o are one vowel each (the rules mark them only where the
+    spelling shows them); espeak's reduced unstressed a (&) is a;
+  * glides are their vowels (y j I -> i, w U -> u): hiatus or diphthong is a
+    question of syllables, checked by the stress figure;
+  * a nasal vowel before a nasal consonant and a vowel is oral (its nasality is
+    predictable there: espeak writes it for stressed vowels only);
+  * espeak's nasal codas (N, m before a consonant, the I of eIN) become the
+    vowel's nasality; word-final eIN is e~ i like our e~y;
+  * taps r * R are r, the strong x is our rr; secondary stress, epenthetic @,
+    syllable marks are dropped.
+
+Known espeak slips (KNOWN_SLIPS below: a few documented patterns where espeak is
+wrong for Brazil) are counted with espeak corrected; the figures without the
+corrections are printed too.
+
+With --strict, open and closed e, o are told apart as well (our plain e o are
+open, e^ o^ closed; espeak's E O open): a harder figure, shown for information.
+
+  bench/g2p/quality.py [--count 500] [--seed 1252] [--strict] [--show 40]
+                       [--tool build/bench/g2p/kalimo-g2p] [--cache espeak.json]
+
+The word list (default /usr/share/dict/brazilian, Debian's wbrazilian) is read as
+UTF-8, else as code page 1252. Without --tool the newest build*/bench/g2p/kalimo-g2p
+is used, or the translator is compiled into a temporary directory for the run.
+"""
+
+import argparse
+import atexit
+import concurrent.futures
+import glob
+import json
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+VOWELS = set("aeiou")
+
+
+def is_vowel(token):
+    return token[:1].lower() in VOWELS
+
+# Where espeak-ng 1.51 is known to be wrong for Brazilian Portuguese. Each entry:
+# a name and a function that, for a word it concerns, returns espeak's reduced
+# phonemes put right (and the stressed token where that moves), else None.
+# Keep this list short and documented; everything else is fixed in the rules.
+ACCENTED = set("áéíóúâêô")
+
+
+def _posttonic_e(word, tokens):
+    # área, óleo, mediterrâneo: an unstressed e in hiatus after the stressed
+    # syllable is [i] in Brazil (ˈa.ɾja); espeak keeps [e].
+    w = word.lower()
+    if not any(ch in ACCENTED for ch in w[:-3]) or not w.rstrip("s")[-2:] in ("ea", "eo"):
+        return None
+    k = len(tokens) - (2 if tokens[-1] == "s" else 1) - 1
+    if k >= 0 and tokens[k] == "e":
+        return tokens[:k] + ["i"] + tokens[k + 1:]
+    return None
+
+
+def _coda_l(word, tokens):
+    # escolto, fúlgido, sol, futebol: espeak sometimes keeps a closing l as [l];
+    # Brazilians say [w] there, as espeak itself does in alto, falso, papel.
+    out = list(tokens)
+    for k in range(len(out) - 1):
+        if out[k] == "l" and k > 0 and is_vowel(out[k - 1]) and not is_vowel(out[k + 1]):
+            out[k] = "u"
+    if len(out) > 1 and out[-1] == "l" and is_vowel(out[-2]):
+        out[-1] = "u"
+    return out if out != tokens else None
+
+
+def _silent_u_nguir(word, tokens):
+    # distinguir, extinguir: the u before e, i is silent (it never carried a
+    # diaeresis); espeak says [gw].
+    w = word.lower()
+    if not any(stem in w for stem in ("distingu", "extingu")):
+        return None
+    out = list(tokens)
+    for k in range(len(out) - 2):
+        if out[k] == "g" and out[k + 1] == "u" and out[k + 2].rstrip("~") in ("e", "i"):
+            return out[:k + 1] + out[k + 2:]
+    return None
+
+
+def _muito(word, tokens):
+    # muito: espeak writes [mwĩtu]; Brazilians say [mũj̃tu].
+    if word.lower() not in ("muito", "muita", "muitos", "muitas"):
+        return None
+    return ["m", "u~", "i"] + tokens[3:], 1
+
+
+KNOWN_SLIPS = [
+    ("post-tonic e in hiatus (área)", _posttonic_e),
+    ("closing l kept as l (escolto, sol)", _coda_l),
+    ("silent u of distinguir, extinguir", _silent_u_nguir),
+    ("muito", _muito),
+]
+
+
+# ---- our phonetic string ------------------------------------------------------------
+
+STRICT = False   # --strict: open and closed e, o are told apart (E O open)
+
+
+def reduce_ours(phonetic):
+    """Token list and index of the stressed vowel token (or None, or 'many')."""
+    s = phonetic.replace("[", "").replace("]", "").replace("/", "").replace(" ", "")
+    tokens, stress = [], []
+    i = 0
+    while i < len(s):
+        c = s[i]
+        three, two = s[i:i + 3], s[i:i + 2]
+        if c == "_":
+            tokens.append("_" + s[i + 1:i + 2])
+            i += 2
+            continue
+        if three == "tch":
+            tokens.append("tS"); i += 3; continue
+        if two == "dj":
+            tokens.append("dZ"); i += 2; continue
+        if two == "nh":
+            tokens.append("J"); i += 2; continue
+        if two == "rr":
+            tokens.append("R"); i += 2; continue
+        if c.lower() in VOWELS:
+            v = c.lower()
+            i += 1
+            mark = s[i] if i < len(s) and s[i] in "^~" else ""
+            if mark:
+                i += 1
+            if mark == "~":
+                v += "~"
+            elif STRICT and v in "eo" and not mark:
+                v = v.upper()   # written without ^: open
+            if c.isupper():
+                stress.append(len(tokens))
+            tokens.append(v)
+            continue
+        if c in "wW":
+            tokens.append("u"); i += 1; continue
+        if c in "yY":
+            tokens.append("i"); i += 1; continue
+        mapping = {"x": "S", "j": "Z", "c": "k", "q": "k"}
+        tokens.append(mapping.get(c, c))
+        i += 1
+    return normalise(tokens), (stress[0] if len(stress) == 1 else ("many" if stress else None))
+
+
+# ---- espeak's mnemonics -------------------------------------------------------------
+
+def reduce_espeak(mnemonics):
+    s = mnemonics.strip().replace(",", "").replace("@-", "").replace("@", "").replace(";", "")
+    s = s.replace("#", "").replace("/", "").replace(":", "")
+    tokens, glides, stress_at, pending = [], [], None, False
+
+    def add(token, glide=False):
+        tokens.append(token)
+        glides.append(glide)
+
+    def nasal_coda(at_end):
+        # A nasal coda makes the vowel before it nasal; espeak's "eI" + coda is e~
+        # (e~ i at the end of the word, like our e~y).
+        if len(tokens) >= 2 and glides[-1] and tokens[-1] == "i" and tokens[-2].rstrip("~").lower() == "e":
+            tokens.pop()
+            glides.pop()
+            tokens[-1] = "e~"
+            if at_end:
+                add("i", True)
+        elif tokens and is_vowel(tokens[-1]):
+            tokens[-1] = tokens[-1].rstrip("~") + "~"
+
+    i = 0
+    while i < len(s):
+        c = s[i]
+        two = s[i:i + 2]
+        if c == "'":
+            pending = True; i += 1; continue
+        if two in ("tS", "dZ"):
+            add(two); i += 2; continue
+        if two == "n^":
+            add("J"); i += 2; continue
+        if two == "l^":
+            add("l"); add("i", True); i += 2; continue
+        if c in "aeiouAEIOU&":
+            v = {"&": "a", "A": "a", "E": "e", "O": "o", "I": "i", "U": "u"}.get(c, c)
+            if STRICT and c in "EO":
+                v = c
+            # I and U right after a vowel are glides; the vowel before takes the stress.
+            glide = c in "IU" and bool(tokens) and is_vowel(tokens[-1])
+            i += 1
+            if i < len(s) and s[i] == "~":
+                i += 1
+                if glide:
+                    tokens[-1] = tokens[-1].rstrip("~") + "~"   # the diphthong is nasal
+                else:
+                    v += "~"
+            if pending and not glide:
+                stress_at = len(tokens)
+                pending = False
+            add(v, glide)
+            continue
+        if c in "yjw":
+            add("u" if c == "w" else "i", True); i += 1; continue
+        if c == "N":
+            nasal_coda(s[i + 1:].strip() in ("", "s"))
+            i += 1
+            continue
+        if c == "m" and tokens and is_vowel(tokens[-1]) and i + 1 < len(s) and s[i + 1] in "pb":
+            nasal_coda(False)
+            i += 1
+            continue
+        add({"*": "r", "R": "r", "x": "R"}.get(c, c))
+        i += 1
+    return normalise(tokens), stress_at
+
+
+def normalise(tokens):
+    """Rules shared by both sides (allophonic nasality before a nasal consonant)."""
+    out = list(tokens)
+    for k in range(len(out) - 2):
+        if out[k].endswith("~") and out[k + 1] in ("m", "n", "J") and is_vowel(out[k + 2]):
+            out[k] = out[k][:-1]
+    return out
+
+
+def vowels_after(tokens, index):
+    return sum(1 for t in tokens[index + 1:] if is_vowel(t))
+
+
+# ---- running ------------------------------------------------------------------------------
+
+def find_tool(path):
+    if path:
+        return path
+    found = sorted(glob.glob(os.path.join(ROOT, "build*", "bench", "g2p", "kalimo-g2p")), key=os.path.getmtime)
+    if found:
+        return found[-1]
+    # Build it on the spot: the translator needs nothing but itself and the code page.
+    where = tempfile.mkdtemp(prefix="kalimo-g2p-")
+    atexit.register(shutil.rmtree, where, True)
+    out = os.path.join(where, "kalimo-g2p")
+    sources = ["bench/g2p/g2p_dump.cpp", "src/diphone/translator.cpp", "src/diphone/units.cpp",
+               "src/platform/codepage.cpp"]
+    subprocess.run(["c++", "-std=c++20", "-O2", "-I", os.path.join(ROOT, "src"), "-o", out] +
+                   [os.path.join(ROOT, f) for f in sources], check=True)
+    return out
+
+
+def ours(tool, rules, exceptions, words):
+    res = subprocess.run([tool, rules, exceptions], input="\n".join(words) + "\n", capture_output=True,
+                         text=True, check=True)
+    out = {}
+    for line in res.stdout.splitlines():
+        word, _, phonetic = line.partition("\t")
+        out[word] = phonetic
+    return out
+
+
+def espeak(words, cache_path):
+    cache = {}
+    if cache_path and os.path.exists(cache_path):
+        with open(cache_path, encoding="utf-8") as f:
+            cache = json.load(f)
+    todo = [w for w in words if w not in cache]
+
+    def one(word):
+        r = subprocess.run(["espeak-ng", "-v", "pt-br", "-q", "-x", word], capture_output=True, text=True)
+        return word, r.stdout.strip()
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        for word, mnem in pool.map(one, todo):
+            cache[word] = mnem
+    if cache_path and todo:
+        with open(cache_path, "w", encoding="utf-8") as f:
+            json.dump(cache, f, ensure_ascii=False, indent=0)
+    return {w: cache[w] for w in words}
+
+
+def evaluate(words, mine, theirs, use_slips):
+    results = []
+    for w in words:
+        a, sa = reduce_ours(mine[w])
+        b, sb = reduce_espeak(theirs[w])
+        slip = None
+        if use_slips:
+            for name, fix in KNOWN_SLIPS:
+                fixed = fix(w, b)
+                if fixed is not None:
+                    b, sb = fixed if isinstance(fixed, tuple) else (fixed, sb)
+                    slip = name
+                    break
+        same = a == b
+        one_vowel = sum(1 for ch in w.lower() if ch in "aeiouáéíóúâêôãõàü") <= 1
+        if sa is None:
+            stress_ok = one_vowel
+        elif sa == "many" or sb is None:
+            stress_ok = False
+        else:
+            stress_ok = vowels_after(a, sa) == vowels_after(b, sb)
+        results.append((w, same, stress_ok, a, b, mine[w], theirs[w], slip))
+    return results
+
+
+def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--words", default="/usr/share/dict/brazilian")
+    ap.add_argument("--count", type=int, default=500)
+    ap.add_argument("--seed", type=int, default=1252)
+    ap.add_argument("--rules", default=os.path.join(ROOT, "voices", "diphone", "regras.rgr"))
+    ap.add_argument("--exceptions", default=os.path.join(ROOT, "voices", "diphone", "portug.exc"))
+    ap.add_argument("--tool", help="kalimo-g2p (default: the newest build*/bench/g2p/kalimo-g2p, else built now)")
+    ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
+    ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
+    ap.add_argument("--strict", action="store_true", help="tell open and closed e, o apart too")
+    args = ap.parse_args()
+    global STRICT
+    STRICT = args.strict
+
+    if not shutil.which("espeak-ng"):
+        sys.exit("espeak-ng is not installed (apt-get install espeak-ng)")
+    with open(args.words, "rb") as f:
+        raw = f.read()
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        text = raw.decode("cp1252")
+    all_words = [w.strip() for w in text.split("\n") if w.strip()]
+    words = random.Random(args.seed).sample(all_words, args.count)
+
+    tool = find_tool(args.tool)
+    mine = ours(tool, args.rules, args.exceptions, words)
+    theirs = espeak(words, args.cache)
+
+    for use_slips in (False, True):
+        results = evaluate(words, mine, theirs, use_slips)
+        agree = sum(r[1] for r in results)
+        stress = sum(r[2] for r in results)
+        label = "with the known espeak slips corrected" if use_slips else "against espeak as it stands"
+        print(f"{label}: phonemes agree {agree}/{len(results)} = {100.0 * agree / len(results):.1f} %, "
+              f"stress right {stress}/{len(results)} = {100.0 * stress / len(results):.1f} %")
+    slipped = [(r[0], r[7]) for r in results if r[7]]
+    print(f"words of the sample that a known slip concerns: {len(slipped)}" +
+          "".join(f"\n  {w}: {name}" for w, name in slipped))
+    if args.show:
+        shown = 0
+        for w, same, stress_ok, a, b, phon, mnem, slip in results:
+            if same and stress_ok:
+                continue
+            tag = ("P" if not same else "-") + ("S" if not stress_ok else "-")
+            print(f"{tag} {w:24} ours {' '.join(a):40} espeak {' '.join(b):40} | {phon}  {mnem}")
+            shown += 1
+            if shown >= args.show:
+                break
+
+
+if __name__ == "__main__":
+    main()
