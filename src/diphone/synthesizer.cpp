@@ -1,24 +1,53 @@
 #include "diphone/synthesizer.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <sys/stat.h>
+#include <vector>
 
+#include "audio/riff.h"
 #include "audio/wav_player.h"
+#include "diphone/translator.h"
+#include "diphone/units.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "speech/config.h"
 #include "speech/config_value.h"
 #include "speech/pauses.h"
+#include "speech/sound.h"
 
 namespace diphone {
 
 namespace {
-std::string database = "DIFONES2";
-std::string letters, diphones;
-SpeedSettings settings;
+constexpr std::size_t imageSize = 64000;
+constexpr std::size_t headerSize = audio::wavHeaderSize;
+constexpr std::size_t recordSize = 15;
+
+struct IndexRecord {
+    std::string name;   // upper case, at most 8 characters
+    std::uint16_t samples = 0;
+    std::uint32_t offset = 0;
+};
+
+struct Database {
+    std::string name = "DIFONES2";
+    std::string letters, diphones;   // directories with a trailing separator
+    SpeedSettings settings;
+    std::vector<IndexRecord> index;
+    std::FILE* data = nullptr;
+    std::vector<std::uint8_t> image;   // the output image, allocated while open
+    std::size_t writePosition = headerSize;
+    std::minstd_rand noise{88};
+};
+Database db;
+
+std::string host(const std::string& cp1252Path) { return platform::cp1252ToUtf8(cp1252Path); }
 
 bool isDirectory(const std::string& cp1252Path) {
     struct stat st {};
-    return ::stat(platform::cp1252ToUtf8(cp1252Path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(host(cp1252Path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A directory of section "TRADUTOR" of the Windows directory's file, 79 characters at
@@ -29,6 +58,124 @@ std::string directorySetting(const char* key, const char* installedFolder) {
     if (value.empty() || value.back() != platform::pathSeparator) value += platform::pathSeparator;
     return value;
 }
+
+bool loadIndex(const std::string& path) {
+    std::FILE* f = std::fopen(host(path).c_str(), "rb");
+    if (!f) return false;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    db.index.clear();
+    for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize) {
+        const std::uint8_t* r = &bytes[at];
+        IndexRecord record;
+        record.name.assign(reinterpret_cast<const char*>(r + 1), std::min<std::size_t>(r[0], 8));
+        record.samples = static_cast<std::uint16_t>(r[9] | r[10] << 8);
+        record.offset = static_cast<std::uint32_t>(r[11] | r[12] << 8 | r[13] << 16 | static_cast<std::uint32_t>(r[14]) << 24);
+        db.index.push_back(std::move(record));
+    }
+    return true;
+}
+
+const IndexRecord* findRecord(const std::string& name) {
+    // Halving over the records, which are sorted by name in byte order.
+    std::size_t low = 0, high = db.index.size();
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        int order = db.index[middle].name.compare(name);
+        if (order == 0) return &db.index[middle];
+        if (order < 0) low = middle + 1;
+        else high = middle;
+    }
+    return nullptr;
+}
+
+void flushOutput() {
+    if (db.writePosition <= headerSize || db.image.empty()) return;
+    audio::buildWavHeader(db.image.data(), static_cast<std::uint32_t>(db.writePosition - headerSize), 11025, 8, 1);
+    speech::playImageAndWait(db.image.data(), db.writePosition);
+    db.writePosition = headerSize;
+}
+
+// Room for n more samples: a full image is played (and waited for) first. Returns how
+// many of the n fit, so nothing is ever written past the image.
+std::size_t reserveOutput(std::size_t n) {
+    if (db.image.empty()) return 0;
+    if (db.writePosition + n >= imageSize) {
+        flushOutput();
+        speech::waitWhileSpeaking();
+    }
+    return std::min(n, imageSize - 1 - db.writePosition);
+}
+
+void append(const std::uint8_t* samples, std::size_t n) {
+    n = reserveOutput(n);
+    std::memcpy(db.image.data() + db.writePosition, samples, n);
+    db.writePosition += n;
+}
+
+void appendSilence(int samples) {
+    static const std::uint8_t block[100] = {128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
+                                            128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
+                                            128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
+                                            128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
+                                            128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
+                                            128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
+                                            128, 128, 128, 128, 128, 128, 128, 128, 128, 128};
+    for (int i = 0; i < samples / 100; ++i) append(block, 100);
+}
+
+void appendNoise() {
+    std::uint8_t burst[300];
+    for (std::uint8_t& b : burst) b = static_cast<std::uint8_t>(88 + db.noise() % 80);
+    append(burst, sizeof burst);
+}
+
+bool appendUnit(const std::string& name, int mode, double factor) {
+    const IndexRecord* record = findRecord(name);
+    if (!record || !db.data) return false;
+    long k = record->samples;
+    // An unstressed unit loses its tail, but keeps at least `keep` samples (or all of a shorter one).
+    if (mode < 2 && name.size() > 2) {
+        long cut = k - db.settings.cut;
+        if (cut < db.settings.keep) cut = std::min<long>(k, db.settings.keep);
+        k = cut;
+    }
+    auto m = static_cast<std::size_t>(std::max(0.0, static_cast<double>(k) * factor));
+    std::vector<std::uint8_t> samples(m);
+    if (std::fseek(db.data, static_cast<long>(record->offset), SEEK_SET) != 0) return true;
+    samples.resize(std::fread(samples.data(), 1, m, db.data));
+    append(samples.data(), samples.size());
+    return true;
+}
+
+bool appendLetterSound(const std::string& name) {
+    std::FILE* f = std::fopen(host(db.letters + name + ".wav").c_str(), "rb");
+    if (!f) return false;
+    audio::FileReader reader(f);
+    audio::WavFileLayout layout;
+    bool ok = audio::readWavFileHeader(reader, layout) && layout.dataLength > 0;
+    if (ok) {
+        // The sample count is a 16-bit one here; the format is taken as it must be.
+        std::size_t n = layout.dataLength % 65536;
+        std::vector<std::uint8_t> samples(n);
+        samples.resize(reader.read(samples.data(), n));
+        append(samples.data(), samples.size());
+    }
+    std::fclose(f);
+    return ok;
+}
+
+// Plays what the walk over a phonetic string asks for into the output image.
+class Player : public UnitSink {
+public:
+    bool play(const std::string& name, int mode, double factor) override {
+        return name[0] == '_' ? appendLetterSound(name) : appendUnit(name, mode, factor);
+    }
+    void noise(const std::string&) override { appendNoise(); }
+    void silence(int samples) override { appendSilence(samples); }
+};
 }  // namespace
 
 void applySpeedSettings(int speed) {
@@ -43,10 +190,10 @@ void applySpeedSettings(int speed) {
         std::string v = value(key);
         return v.empty() ? fallback : speech::configInteger(v);
     };
-    database = value("DIFONES").substr(0, 8);
-    settings.cut = number("CORTEFON");
-    settings.keep = number("SOBRAFON");
-    settings.wordPause = number("INTERPAL");
+    db.name = value("DIFONES").substr(0, 8);
+    db.settings.cut = number("CORTEFON");
+    db.settings.keep = number("SOBRAFON");
+    db.settings.wordPause = number("INTERPAL");
     audio::wavCutSpeech = on("CORTAFALA");
     audio::wavRapid = on("RAPIDINHO");
     speech::punctuationPauses.fullStop = pause("PAUSAPONTO", 250);
@@ -55,23 +202,43 @@ void applySpeedSettings(int speed) {
 }
 
 int openDiphoneDatabase() {
-    letters = directorySetting("dirLetras", "letras");
-    if (!isDirectory(letters)) return 1;
-    diphones = directorySetting("DIRDIFONES", "difones");
-    // WAITING FOR THE UNIT DATABASE: the index, the data file and the rule files are
-    // opened here once the default voice exists; until then words are silent and
-    // only the directories are checked.
+    closeDiphoneDatabase();
+    db.letters = configuredLettersDirectory();
+    if (!isDirectory(db.letters)) return 1;
+    db.diphones = configuredDiphoneDirectory();
+    if (!isDirectory(db.diphones)) return 1;
+    if (db.name.empty() || !loadIndex(db.diphones + db.name + ".IND")) return 1;
+    db.data = std::fopen(host(db.diphones + db.name + ".DIF").c_str(), "rb");
+    if (!db.data) return 1;
+    if (!loadRules(host(db.diphones + "regras.rgr")) || !loadExceptions(host(db.diphones + "portug.exc"))) return 2;
+    db.image.assign(imageSize, 128);
+    db.writePosition = headerSize;
     return 0;
 }
 
-void closeDiphoneDatabase() {}
+void closeDiphoneDatabase() {
+    db.image.clear();
+    db.image.shrink_to_fit();
+    freeRules();
+    if (db.data) std::fclose(db.data);
+    db.data = nullptr;
+    db.index.clear();
+}
 
-// WAITING FOR THE DEFAULT VOICE: silent until the units are joined and played.
-void speakPhonetic(const std::string&, int) {}
+void speakPhonetic(const std::string& phonetic, int) {
+    if (db.image.empty()) return;
+    db.writePosition = headerSize;
+    Player player;
+    walkPhonetic(phonetic, player, db.settings.wordPause);
+    flushOutput();
+}
 
-const std::string& databaseName() { return database; }
-const std::string& lettersDirectory() { return letters; }
-const std::string& diphoneDirectory() { return diphones; }
-const SpeedSettings& speedSettings() { return settings; }
+const std::string& databaseName() { return db.name; }
+std::string configuredLettersDirectory() { return directorySetting("dirLetras", "letras"); }
+std::string configuredDiphoneDirectory() { return directorySetting("DIRDIFONES", "difones"); }
+const std::string& lettersDirectory() { return db.letters; }
+const std::string& diphoneDirectory() { return db.diphones; }
+const SpeedSettings& speedSettings() { return db.settings; }
+bool unitExists(const std::string& name) { return findRecord(name) != nullptr; }
 
 }  // namespace diphone

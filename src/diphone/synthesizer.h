@@ -21,6 +21,9 @@ void closeDiphoneDatabase();
 void speakPhonetic(const std::string& phonetic, int mode);
 
 const std::string& databaseName();
+// The directories as configured now (what opening will use), with a trailing separator.
+std::string configuredLettersDirectory();
+std::string configuredDiphoneDirectory();
 // With a trailing separator.
 const std::string& lettersDirectory();
 const std::string& diphoneDirectory();
@@ -31,5 +34,7 @@ struct SpeedSettings {
     int wordPause = 100;  // samples of silence between words
 };
 const SpeedSettings& speedSettings();
+// Whether the open database holds a unit of that (upper-case) name.
+bool unitExists(const std::string& name);
 
 }  // namespace diphone

@@ -28,23 +28,22 @@ std::string lookupName(std::string name) {
     return name;
 }
 
-// Walks the string as the synthesizer does; with `exists` it also follows the
-// fallbacks of every unit that is not found.
-class Planner {
+// Walks the string as the synthesizer does, telling the sink what to play.
+class Walker {
 public:
-    Planner(const std::string& phonetic, const std::function<bool(const std::string&)>* exists)
-        : s_(phonetic), exists_(exists) {}
-
-    std::vector<UnitRequest> requests;
-    UnitResolution resolution;
+    Walker(const std::string& phonetic, UnitSink& sink, int wordPause) : s_(phonetic), sink_(sink), wordPause_(wordPause) {}
 
     void run() {
-        while (pos_ < s_.size()) splitSegment(nextSegment(), 1.0);
+        while (pos_ < s_.size()) {
+            splitSegment(nextSegment(), 1.0);
+            if (pos_ < s_.size() && s_[pos_ - 1] != ' ') sink_.silence(wordPause_);
+        }
     }
 
 private:
     const std::string& s_;
-    const std::function<bool(const std::string&)>* exists_;
+    UnitSink& sink_;
+    int wordPause_;
     std::size_t pos_ = 0;
     int mode_ = 1;
 
@@ -75,7 +74,16 @@ private:
             ++pos_;
         }
         if (pos_ < s_.size()) ++pos_;
-        if (seg == "_," || seg == "_." || seg == "_:" || seg == "_;") seg.clear();   // a pause
+        // A punctuation mark of the rules is a pause, in samples.
+        static constexpr struct {
+            const char* segment;
+            int samples;
+        } pauses[] = {{"_,", 4000}, {"_.", 8000}, {"_:", 8000}, {"_;", 6000}};
+        for (const auto& p : pauses)
+            if (seg == p.segment) {
+                sink_.silence(p.samples);
+                return {};
+            }
         return seg;
     }
 
@@ -144,28 +152,21 @@ private:
     }
 
     void request(const std::string& name, int mode, double factor) {
-        requests.push_back({lookupName(name), mode, factor});
-        if (exists_ && !found(name)) resolution.missing.push_back(lookupName(name));
-        if (exists_) playUnit(name, mode, factor);
+        sink_.requested(lookupName(name), mode, factor);
+        playUnit(name, mode, factor);
     }
 
-    bool found(const std::string& name) const {
+    bool found(const std::string& name, int mode, double factor) {
         std::string key = lookupName(name);
         if (key[0] != '_' && key.size() > maxUnitName) return false;   // longer than any index name
-        return (*exists_)(key);
+        return sink_.play(key, mode, factor);
     }
 
     void playUnit(std::string name, int mode, double factor) {
         if (name.size() > maxPart) name.resize(maxPart);
         const std::size_t n = name.size();
-        if (found(name)) {
-            resolution.played.push_back(lookupName(name));
-            return;
-        }
-        if (n <= 2) {
-            resolution.noise.push_back(lookupName(name));
-            return;
-        }
+        if (found(name, mode, factor)) return;
+        if (n <= 2) return sink_.noise(lookupName(name));
         const char last = name[n - 1];
         if (isPhoneticVowel(last)) {
             playUnit(name.substr(0, n - 1), mode, factor * 0.9);
@@ -182,16 +183,44 @@ private:
             else playUnit(b + "CIRC", 2, factor * 0.9);
             return playUnit("$nn", 1, 0.9);
         }
-        resolution.silent.push_back(lookupName(name));
+        sink_.nothing(lookupName(name));
     }
 };
 
+// Notes what a walk asks for; with `exists`, what each request comes to.
+class Recorder : public UnitSink {
+public:
+    explicit Recorder(const std::function<bool(const std::string&)>* exists) : exists_(exists) {}
+    std::vector<UnitRequest> requests;
+    UnitResolution resolution;
+
+    void requested(const std::string& name, int mode, double factor) override {
+        requests.push_back({name, mode, factor});
+        if (exists_ && !known(name)) resolution.missing.push_back(name);
+    }
+    bool play(const std::string& name, int, double) override {
+        if (!exists_) return true;   // only the requests are wanted: no fallbacks
+        if (!(*exists_)(name)) return false;
+        resolution.played.push_back(name);
+        return true;
+    }
+    void noise(const std::string& name) override { resolution.noise.push_back(name); }
+    void nothing(const std::string& name) override { resolution.silent.push_back(name); }
+
+private:
+    bool known(const std::string& name) const { return (name[0] == '_' || name.size() <= maxUnitName) && (*exists_)(name); }
+    const std::function<bool(const std::string&)>* exists_;
+};
+
+
 }  // namespace
 
+void walkPhonetic(const std::string& phonetic, UnitSink& sink, int wordPause) { Walker(phonetic, sink, wordPause).run(); }
+
 std::vector<UnitRequest> unitRequests(const std::string& phonetic) {
-    Planner planner(phonetic, nullptr);
-    planner.run();
-    return std::move(planner.requests);
+    Recorder recorder(nullptr);
+    walkPhonetic(phonetic, recorder, 0);
+    return std::move(recorder.requests);
 }
 
 std::vector<std::string> unitsNeeded(const std::string& phonetic) {
@@ -203,9 +232,9 @@ std::vector<std::string> unitsNeeded(const std::string& phonetic) {
 }
 
 UnitResolution resolveUnits(const std::string& phonetic, const std::function<bool(const std::string&)>& exists) {
-    Planner planner(phonetic, &exists);
-    planner.run();
-    return std::move(planner.resolution);
+    Recorder recorder(&exists);
+    walkPhonetic(phonetic, recorder, 0);
+    return std::move(recorder.resolution);
 }
 
 }  // namespace diphone

@@ -16,6 +16,30 @@ namespace diphone {
 
 constexpr std::size_t maxUnitName = 8;
 
+// What a walk over a phonetic string asks for, in playing order: the synthesizer
+// plays it, the unit lister only notes it. The walk cuts the string into segments,
+// each segment into parts and each part into unit names, and follows the fallbacks
+// of every unit that `play` does not find.
+class UnitSink {
+public:
+    virtual ~UnitSink() = default;
+    // A unit as a part asks for it, before any fallback.
+    virtual void requested(const std::string& name, int stressMode, double factor) {
+        (void)name, (void)stressMode, (void)factor;
+    }
+    // A unit ("$KA") or character recording ("_67") to play; false when there is none.
+    virtual bool play(const std::string& name, int stressMode, double factor) = 0;
+    // A missing unit of one or two characters: a burst of noise stands in for it.
+    virtual void noise(const std::string& name) { (void)name; }
+    // A missing unit that no fallback applies to: nothing is heard.
+    virtual void nothing(const std::string& name) { (void)name; }
+    // Silence, in samples: between words, after punctuation.
+    virtual void silence(int samples) { (void)samples; }
+};
+
+// Walks the string; `wordPause` samples of silence go between words.
+void walkPhonetic(const std::string& phonetic, UnitSink& sink, int wordPause);
+
 // One unit as a part asks for it, before any fallback.
 struct UnitRequest {
     std::string name;   // as looked up: upper case

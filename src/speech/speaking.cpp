@@ -5,6 +5,7 @@
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "diphone/synthesizer.h"
+#include "diphone/translator.h"
 #include "platform/codepage.h"
 #include "servers/dispatch.h"
 #include "speech/pauses.h"
@@ -22,10 +23,6 @@ bool isWordCharacter(unsigned char c) { return c == ' ' || isLetter(c); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 void play(const std::string& cp1252Path) { audio::playWavFile(platform::cp1252ToUtf8(cp1252Path)); }
-
-// WAITING FOR THE TRANSLATOR: the phonetic string of a word run; until the rules
-// exist the run goes to the (silent) synthesizer as it is.
-std::string phoneticOf(const std::string& run) { return run; }
 
 std::string phoneticText;   // of the last word run
 
@@ -98,7 +95,7 @@ void speakText(const std::string& text) {
             if (upperText(run) == "WWW") {
                 spellText(run);
             } else {
-                phoneticText = phoneticOf(run.substr(0, 999));
+                phoneticText = diphone::translateText(run.substr(0, 999));
                 diphone::speakPhonetic(phoneticText, 0);
             }
             // A hyphenated compound runs on without a dash sound.

@@ -213,16 +213,19 @@ TEST_F(Criaicone, AScriptThatEndsEarlyIsReported) {
 }
 
 TEST_F(Criaicone, PromptsAreHeardAndAKeyStopsThemAtOnce) {
-    // The first prompt's question mark sounds from 0 ms; Esc at 300 ms cuts it there,
-    // and the same Esc then answers the prompt.
+    // The title sounds from 0 ms; Esc at 300 ms cuts it there and the rest of the title
+    // and the first prompt are not said; the same Esc answers the prompt, and then
+    // "Desistiu" is said whole.
     Outcome r = run("wait 300\nkey Esc\n", "", "file:" + home + "/heard.wav");
     EXPECT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(r.sounds.rfind("0 file ", 0), 0u) << r.sounds;
-    EXPECT_NE(r.sounds.find("/_63.wav"), std::string::npos) << r.sounds;
-    EXPECT_EQ(count(r.sounds, "\n"), 1) << r.sounds;
+    ASSERT_EQ(count(r.sounds, "\n"), 2) << r.sounds;
+    EXPECT_EQ(r.sounds.rfind("0 image ", 0), 0u) << r.sounds;
+    std::size_t second = r.sounds.find("\n300 image ");
+    ASSERT_NE(second, std::string::npos) << r.sounds;
+    std::size_t lastBytes = std::stoul(r.sounds.substr(second + 11));
     std::string wav = readFile(home + "/heard.wav");
     ASSERT_GT(wav.size(), 44u);
-    EXPECT_EQ(wav.size() - 44, 11025u * 300 / 1000 + 0) << "samples up to the key only";
+    EXPECT_EQ(wav.size() - 44, 11025u * 300 / 1000 + lastBytes) << "the title only up to the key";
     EXPECT_EQ(count(r.screen, "Desistiu"), 1);
     EXPECT_EQ(count(r.screen, "Qual o nome"), 0);
 }

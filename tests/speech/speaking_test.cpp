@@ -39,11 +39,11 @@ TEST_F(Speaking, NumbersZerosAndDashes) {
 }
 
 TEST_F(Speaking, SymbolsAndTheirPauses) {
-    speech::speakText("a, b.");
+    speech::speakText("1, b.");   // a word of consonants only is spelled
     auto h = heard();
-    ASSERT_EQ(names(), (Names{"_44", "_46"}));
-    EXPECT_EQ(h[1].startMs - h[0].startMs, 200u + 150u);   // the comma's sound, then its pause
-    EXPECT_EQ(hl::now() - h[1].startMs, 200u + 250u);      // the final full stop's pause
+    ASSERT_EQ(names(), (Names{"_um", "_44", "_98", "_46"}));
+    EXPECT_EQ(h[2].startMs - h[1].startMs, 200u + 150u);   // the comma's sound, then its pause
+    EXPECT_EQ(hl::now() - h[3].startMs, 200u + 250u);      // the final full stop's pause
 
     platform::audio::clearCapture();
     std::uint64_t t = hl::now();
@@ -54,21 +54,21 @@ TEST_F(Speaking, SymbolsAndTheirPauses) {
     EXPECT_EQ(h[0].startMs, t);
 
     platform::audio::clearCapture();
-    speech::speakText("(x)");
+    speech::speakText("(7)");
     h = heard();
-    ASSERT_EQ(names(), (Names{"_40", "_41"}));
+    ASSERT_EQ(names(), (Names{"_40", "_sete", "_41"}));
     EXPECT_EQ(h[1].startMs - h[0].startMs, 200u + 200u);   // the colon pause after a bracket
 
     platform::audio::clearCapture();
     speech::speakText("a - b");
-    EXPECT_EQ(names(), (Names{"_45"}));   // a dash before a blank: announced, then the comma pause
+    EXPECT_EQ(names(), (Names{"_45", "_98"}));   // a dash before a blank: announced, then the comma pause
 }
 
 TEST_F(Speaking, AddressesCompoundsAndRepeats) {
     speech::speakText("http://www.x");
     auto h = heard();
-    ASSERT_EQ(names(), (Names{"_58", "_47", "_47", "_119", "_119", "_119", "_46"}));
-    EXPECT_EQ(h[1].startMs - h[0].startMs, 200u);   // the colon goes on without a pause
+    ASSERT_EQ(names(), (Names{"_104", "_116", "_116", "_112", "_58", "_47", "_47", "_119", "_119", "_119", "_46", "_120"}));
+    EXPECT_EQ(h[5].startMs - h[4].startMs, 200u);   // the colon goes on without a pause
 
     platform::audio::clearCapture();
     speech::speakText("guarda-chuva www");   // a hyphenated compound, and www before a blank: words
@@ -171,6 +171,7 @@ TEST_F(Speaking, TimeAndDate) {
     }
 }
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -180,8 +181,15 @@ TEST_F(Speaking, TimeAndDate) {
 
 class SpeechControl : public VoiceTest {
 protected:
+    void SetUp() override {
+        VoiceTest::SetUp();
+        for (const char* db : {"DB2", "DB3", "DB4"})
+            for (const char* ext : {".IND", ".DIF"})
+                std::filesystem::copy_file(dir + "/difones/DIFONES" + ext, dir + "/difones/" + db + ext);
+    }
     void settings(const std::string& extra) {
-        std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\n" << extra
+        std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\nDIRDIFONES=" << dir
+                                           << "/difones/\n" << extra
                                            << "\n[SINTETIZADOR]\nDIFONES2=DB2\nDIFONES3=DB3\nDIFONES4=DB4\n"
                                               "PAUSAVIRG2=500\nRAPIDINHO4=sim\n";
     }
@@ -213,7 +221,8 @@ TEST_F(SpeechControl, SpeedFromTheCallOrTheSettings) {
 }
 
 TEST_F(SpeechControl, EmptyLettersDirectoryStaysEmpty) {
-    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=\n";
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=\nDIRDIFONES=" << dir
+                                       << "/difones/\n[SINTETIZADOR]\nDIFONES3=DIFONES\n";
     speech::speechInit(3, "");
     EXPECT_EQ(speech::lettersDir, "");   // named sounds are then looked up from the current directory
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "audio/riff.h"
@@ -43,6 +45,11 @@ void VoiceTest::SetUp() {
     letters = dir + "/letras/";
     std::filesystem::create_directories(letters);
     std::filesystem::create_directories(dir + "/difones");
+    // Our own rules, and a database without units: words come out as noise or nothing,
+    // unless a test writes the units it wants (writeUnits).
+    for (const char* rules : {"regras.rgr", "portug.exc"})
+        std::filesystem::copy_file(std::string(KALIMO_SOURCE_DIR) + "/voices/diphone/" + rules, dir + "/difones/" + rules);
+    writeUnits({});
     auto names = fixtureNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::vector<std::uint8_t> wav(audio::wavHeaderSize + fixtureSamples, 128);
@@ -53,10 +60,34 @@ void VoiceTest::SetUp() {
             .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     }
     std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\nDIRDIFONES=" << dir
-                                       << "/difones/\n[SINTETIZADOR]\nDIFONES3=DIFONES\n";
+                                       << "/difones/\n[SINTETIZADOR]\nDIFONES1=DIFONES\nDIFONES2=DIFONES\nDIFONES3=DIFONES\nDIFONES4=DIFONES\nDIFONES5=DIFONES\n";
     setenv("KALIMO_WINDIR", dir.c_str(), 1);
     speech::startUp();
     speech::speechInit(3, "");
+}
+
+void VoiceTest::writeUnits(const std::vector<std::pair<std::string, std::size_t>>& units) {
+    std::vector<std::pair<std::string, std::size_t>> sorted = units;
+    std::sort(sorted.begin(), sorted.end());
+    std::ofstream index(dir + "/difones/DIFONES.IND", std::ios::binary);
+    std::ofstream data(dir + "/difones/DIFONES.DIF", std::ios::binary);
+    std::uint32_t offset = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const auto& [name, count] = sorted[i];
+        std::uint8_t record[15] = {static_cast<std::uint8_t>(name.size())};
+        std::memcpy(record + 1, name.data(), std::min<std::size_t>(name.size(), 8));
+        record[9] = static_cast<std::uint8_t>(count);
+        record[10] = static_cast<std::uint8_t>(count >> 8);
+        for (int b = 0; b < 4; ++b) record[11 + b] = static_cast<std::uint8_t>(offset >> (8 * b));
+        index.write(reinterpret_cast<const char*>(record), 15);
+        // A unit's samples: its mark (200 + its number), then a level the player never cuts to.
+        std::vector<std::uint8_t> samples(count, 140);
+        if (count > 0) samples[0] = static_cast<std::uint8_t>(200 + i);
+        data.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(count));
+        offset += static_cast<std::uint32_t>(count);
+    }
+    unitNames.clear();
+    for (const auto& u : sorted) unitNames.push_back(u.first);
 }
 
 void VoiceTest::TearDown() {
@@ -90,14 +121,20 @@ std::vector<Heard> VoiceTest::heard() const {
             out.push_back({it->second, msAt(at)});
             any = true;
         }
-        if (!any) out.push_back({"?", start});
+        if (!any) {
+            // Units of the test database, by their marks; anything else is noise.
+            for (std::size_t at = 0; at < b.size(); ++at)
+                if (b[at] >= 200 && b[at] - 200u < unitNames.size()) out.push_back({unitNames[b[at] - 200], msAt(at)});
+            if (out.empty() || out.back().startMs < start) out.push_back({"?", start});
+        }
     }
     return out;
 }
 
 std::vector<std::string> VoiceTest::names() const {
     std::vector<std::string> out;
-    for (const Heard& h : heard()) out.push_back(h.name);
+    for (const Heard& h : heard())
+        if (h.name != "?" && h.name[0] != '$') out.push_back(h.name);   // recordings and signals only
     return out;
 }
 

@@ -24,7 +24,11 @@ protected:
     void TearDown() override;
     // Everything the device received, cut back into the recordings it came from.
     std::vector<Heard> heard() const;
+    // Recordings and signals only: the words' units and noise are left out.
     std::vector<std::string> names() const;
+    // Rewrites the test database with these units (name, sample count); reopen with speechInit.
+    void writeUnits(const std::vector<std::pair<std::string, std::size_t>>& units);
+    std::vector<std::string> unitNames;
     std::string dir, letters;
 };
 

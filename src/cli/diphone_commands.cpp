@@ -1,0 +1,92 @@
+// kalimo translate and kalimo units: the phonetic strings of the translator, and the
+// units a word list needs that the diphone database lacks.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "cli/command.h"
+#include "diphone/synthesizer.h"
+#include "diphone/translator.h"
+#include "diphone/units.h"
+#include "platform/codepage.h"
+#include "platform/platform.h"
+#include "speech/control.h"
+
+namespace cli {
+
+namespace {
+int translate(const Invocation& in);
+int units(const Invocation& in);
+
+const Command translateCommand{"translate", "TEXT", "prints the phonetic string the translator makes of TEXT",
+                               &translate};
+const Command unitsCommand{"units", "WORDLIST [--all]",
+                           "reports the units the words of WORDLIST (one a line) need and the diphone database "
+                           "lacks, with how many words need each; --all lists every unit needed",
+                           &units};
+const Registration registeredTranslate(translateCommand);
+const Registration registeredUnits(unitsCommand);
+
+std::string coreText(const std::string& bytes) { return platform::isValidUtf8(bytes) ? platform::utf8ToCp1252(bytes) : bytes; }
+
+bool loadConfiguredRules() {
+    std::string dir = platform::cp1252ToUtf8(diphone::configuredDiphoneDirectory());
+    if (diphone::loadRules(dir + "regras.rgr") && diphone::loadExceptions(dir + "portug.exc")) return true;
+    std::fprintf(stderr, "kalimo: the rules cannot be read from %s (regras.rgr, portug.exc)\n", dir.c_str());
+    return false;
+}
+
+int translate(const Invocation& in) {
+    if (in.args.size() != 1) return usageError(translateCommand, "give the text as one argument (in quotes)");
+    if (!loadConfiguredRules()) return 1;
+    std::printf("%s\n", platform::cp1252ToUtf8(diphone::translateText(coreText(in.args[0]))).c_str());
+    return 0;
+}
+
+int units(const Invocation& in) {
+    std::string list;
+    bool all = false;
+    for (const std::string& a : in.args) {
+        if (a == "--all") all = true;
+        else if (list.empty()) list = a;
+        else return usageError(unitsCommand, "one word list");
+    }
+    if (list.empty()) return usageError(unitsCommand, "which word list?");
+    std::ifstream words(list, std::ios::binary);
+    if (!words) return usageError(unitsCommand, list + " cannot be read");
+    ::setenv("KALIMO_CONSOLE", "headless", 1);
+    ::setenv("KALIMO_AUDIO", "none", 1);
+    if (!platform::startUp(in.argc, in.argv)) return 2;
+    if (int code = diphone::openDiphoneDatabase(); code != 0) {
+        std::fprintf(stderr, "kalimo units: the diphone database %s cannot be opened (code %d)\n",
+                     diphone::databaseName().c_str(), code);
+        return 1;
+    }
+    std::map<std::string, long> wordsNeeding;
+    long count = 0;
+    std::string line;
+    while (std::getline(words, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        ++count;
+        std::set<std::string> seen;
+        for (const std::string& name : diphone::unitsNeeded(diphone::translateText(coreText(line))))
+            if (name[0] == '$' && seen.insert(name).second) ++wordsNeeding[name];
+    }
+    std::vector<std::pair<long, std::string>> rows;
+    for (const auto& [name, n] : wordsNeeding)
+        if (all || !diphone::unitExists(name)) rows.emplace_back(n, name);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    std::printf("%ld words, %zu units needed, %zu %s\n", count, wordsNeeding.size(), rows.size(),
+                all ? "listed" : "missing from the database");
+    for (const auto& [n, name] : rows)
+        std::printf("%8ld  %6.3f %%  %s%s\n", n, 100.0 * static_cast<double>(n) / static_cast<double>(std::max(count, 1L)),
+                    name.c_str(), all && !diphone::unitExists(name) ? "  (missing)" : "");
+    diphone::closeDiphoneDatabase();
+    return 0;
+}
+}  // namespace
+
+}  // namespace cli

@@ -1,0 +1,87 @@
+#include "database.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace unitbuilder {
+
+namespace {
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const std::string part = path + ".part";
+    std::FILE* f = std::fopen(part.c_str(), "wb");
+    if (!f) {
+        error = part + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+        error = path + ": " + std::strerror(errno);
+        std::remove(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> quantise(const std::vector<double>& samples, double gain) {
+    std::vector<std::uint8_t> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        out[i] = static_cast<std::uint8_t>(128 + std::clamp(std::lround(samples[i] * gain), -128L, 127L));
+    return out;
+}
+
+bool writeDatabase(const std::string& dir, const std::string& name, std::vector<Unit> units, std::string& error) {
+    std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.name < b.name; });
+    std::vector<std::uint8_t> index, data;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const Unit& u = units[i];
+        if (u.name.empty() || u.name.size() > 8 || (i > 0 && u.name == units[i - 1].name)) {
+            error = "unit \"" + u.name + "\" cannot go into the index";
+            return false;
+        }
+        if (u.samples.empty() || u.samples.size() > 65535) {
+            error = "unit " + u.name + " has " + std::to_string(u.samples.size()) + " samples";
+            return false;
+        }
+        std::uint8_t record[kRecordSize] = {};
+        record[0] = static_cast<std::uint8_t>(u.name.size());
+        std::memcpy(record + 1, u.name.data(), u.name.size());
+        const auto count = static_cast<std::uint16_t>(u.samples.size());
+        const auto offset = static_cast<std::uint32_t>(data.size());
+        record[9] = static_cast<std::uint8_t>(count);
+        record[10] = static_cast<std::uint8_t>(count >> 8);
+        for (int b = 0; b < 4; ++b) record[11 + b] = static_cast<std::uint8_t>(offset >> (8 * b));
+        index.insert(index.end(), record, record + kRecordSize);
+        data.insert(data.end(), u.samples.begin(), u.samples.end());
+    }
+    // The data first: an index never points into a data file older than itself.
+    return writeFile(dir + "/" + name + ".DIF", data, error) && writeFile(dir + "/" + name + ".IND", index, error);
+}
+
+bool readIndex(const std::string& path, std::vector<IndexRecord>& records, std::string& error) {
+    records.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::size_t at = 0; at + kRecordSize <= b.size(); at += kRecordSize) {
+        IndexRecord r;
+        r.name.assign(reinterpret_cast<const char*>(&b[at + 1]), std::min<std::size_t>(b[at], 8));
+        r.count = static_cast<std::uint16_t>(b[at + 9] | b[at + 10] << 8);
+        r.offset = b[at + 11] | b[at + 12] << 8 | b[at + 13] << 16 | static_cast<std::uint32_t>(b[at + 14]) << 24;
+        records.push_back(r);
+    }
+    return true;
+}
+
+}  // namespace unitbuilder

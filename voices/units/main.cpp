@@ -1,0 +1,495 @@
+// kalimo-unitbuilder: makes the diphone databases DIFONES1..DIFONES5 (one per
+// speed, slowest first) that the diphone synthesizer joins speech from, by having
+// the pt-br voice of libespeak-ng say every unit on its own and cutting it at the
+// phoneme events the voice reports.
+//
+//   kalimo-unitbuilder --out DIR [--words FILE --rules DIR] [--stamp FILE] [--work DIR] [--jobs N]
+//       builds DIR/DIFONESn.IND and .DIF; with a word list, the units its words ask
+//       for (translated with the rule files of --rules) join those of the alphabet;
+//       the work directory (DIR.work unless given) is emptied first and removed after
+//   kalimo-unitbuilder --list [--words FILE --rules DIR]
+//       prints every unit with what the voice is asked to say for it
+//   kalimo-unitbuilder --probe NAME [--speed N]
+//       says one unit and prints the phonemes reported and the cut
+//   kalimo-unitbuilder --check FILE --rules DIR --db DIR/DIFONESn [--letters DIR] [--share PERCENT]
+//       translates the word list and reports the units its words ask for that the
+//       database lacks, with the share of words asking for each
+//
+// Each unit at each speed is said in its own short-lived process: the engine
+// carries state from one utterance to the next, and a fresh process per utterance
+// is what makes every build give the same bytes, whatever the order or the number
+// of jobs. The children hand their samples back through files in a work directory;
+// one loudness is then chosen for all units of all speeds, so that they join
+// without jumps and a speed change does not change the volume.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database.h"
+#include "diphone/translator.h"
+#include "diphone/units.h"
+#include "platform/codepage.h"
+#include "speeds.h"
+#include "unit_cut.h"
+#include "unit_inventory.h"
+#include "unit_plan.h"
+#include "unit_render.h"
+
+namespace ub = unitbuilder;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Loudness of the units: the RMS of a syllable's loudest 10 ms, in 8-bit steps, as
+// the recordings have it, so that diphone speech and recorded words sound equally
+// loud; no sample of any unit goes past this peak (about -1 dB of full scale).
+constexpr double kLoudness = 38.0;
+constexpr double kPeakLevel = 113.0;
+constexpr long kLoudnessWindow = 110;
+
+struct Options {
+    std::string out, stamp, words, rules, work, probe, check, db, letters;
+    bool list = false;
+    int speed = 3;
+    double share = 0.1;  // percent of the words
+    unsigned jobs = 0;
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kalimo-unitbuilder --out DIR [--words FILE --rules DIR] [--stamp FILE] [--work DIR]\n"
+                 "                          [--jobs N]\n"
+                 "       kalimo-unitbuilder --list [--words FILE --rules DIR]\n"
+                 "       kalimo-unitbuilder --probe NAME [--speed N]\n"
+                 "       kalimo-unitbuilder --check WORDS --rules DIR --db DIR/NAME [--letters DIR]\n"
+                 "                          [--share PERCENT]\n");
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        std::string n;
+        if (a == "--out") {
+            if (!value(o.out)) return false;
+        } else if (a == "--stamp") {
+            if (!value(o.stamp)) return false;
+        } else if (a == "--words") {
+            if (!value(o.words)) return false;
+        } else if (a == "--rules") {
+            if (!value(o.rules)) return false;
+        } else if (a == "--work") {
+            if (!value(o.work)) return false;
+        } else if (a == "--probe") {
+            if (!value(o.probe)) return false;
+        } else if (a == "--check") {
+            if (!value(o.check)) return false;
+        } else if (a == "--db") {
+            if (!value(o.db)) return false;
+        } else if (a == "--letters") {
+            if (!value(o.letters)) return false;
+        } else if (a == "--list") {
+            o.list = true;
+        } else if (a == "--speed") {
+            if (!value(n)) return false;
+            o.speed = std::atoi(n.c_str());
+            if (o.speed < 1 || o.speed > 5) return false;
+        } else if (a == "--share") {
+            if (!value(n)) return false;
+            o.share = std::atof(n.c_str());
+        } else if (a == "--jobs") {
+            if (!value(n)) return false;
+            o.jobs = static_cast<unsigned>(std::strtoul(n.c_str(), nullptr, 10));
+        } else {
+            return false;
+        }
+    }
+    if (!o.check.empty()) return !o.rules.empty() && !o.db.empty();
+    if (!o.words.empty() && o.rules.empty()) return false;
+    return o.list || !o.probe.empty() || !o.out.empty();
+}
+
+// --- The units to make ----------------------------------------------------------
+
+struct Planned {
+    std::string name;
+    ub::UnitPlan plan;
+};
+
+bool planAll(const Options& o, std::vector<Planned>& out) {
+    std::map<std::string, ub::UnitPlan> plans;
+    std::string error;
+    for (const std::string& name : ub::alphabetUnits()) {
+        ub::UnitPlan plan;
+        if (!ub::planUnit(name, plan, error)) {
+            std::fprintf(stderr, "kalimo-unitbuilder: %s: %s\n", name.c_str(), error.c_str());
+            return false;
+        }
+        plans[name] = plan;
+    }
+    if (!o.words.empty()) {
+        ub::WordListUnits used;
+        if (!ub::wordListUnits(o.words, o.rules, used, error)) {
+            std::fprintf(stderr, "kalimo-unitbuilder: %s\n", error.c_str());
+            return false;
+        }
+        std::size_t added = 0;
+        for (const auto& [name, words] : used.wordsUsing) {
+            if (plans.count(name)) continue;
+            ub::UnitPlan plan;
+            if (!ub::planUnit(name, plan, error)) {
+                // The rules asked for something that is no unit: the synthesizer
+                // falls back for it, and the rule is what to look at.
+                std::fprintf(stderr, "kalimo-unitbuilder: %s (asked for by %ld words of %s): %s\n", name.c_str(), words,
+                             o.words.c_str(), error.c_str());
+                continue;
+            }
+            plans[name] = plan;
+            ++added;
+        }
+        std::printf("  %ld words of %s ask for %zu units, %zu beyond the alphabet's\n", used.words, o.words.c_str(),
+                    used.wordsUsing.size(), added);
+    }
+    for (auto& [name, plan] : plans) out.push_back({name, plan});
+    return true;
+}
+
+// --- Saying and cutting, one process per unit and speed --------------------------
+
+std::string workFile(const std::string& work, std::size_t unit, const ub::Speed& speed) {
+    return work + "/" + std::to_string(speed.number) + "-" + std::to_string(unit) + ".f32";
+}
+
+bool makeUnit(const Planned& u, const ub::Speed& speed, const std::string& path) {
+    ub::Rendering r;
+    std::vector<double> samples;
+    std::string error;
+    ub::Voice voice;
+    voice.wordsPerMinute = speed.wordsPerMinute;
+    bool ok = ub::renderPhonemes(u.plan.phonemes, voice, r, error) && ub::cutUnit(r, u.plan, speed, samples, error);
+    if (ok) {
+        std::vector<float> f(samples.begin(), samples.end());
+        std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
+        outFile.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size() * sizeof(float)));
+        ok = static_cast<bool>(outFile);
+        if (!ok) error = path + ": cannot be written";
+    }
+    if (!ok)
+        std::fprintf(stderr, "kalimo-unitbuilder: %s (speed %d): %s\n", u.name.c_str(), speed.number, error.c_str());
+    return ok;
+}
+
+bool readWorkFile(const std::string& path, std::vector<double>& samples) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamsize bytes = in.tellg();
+    std::vector<float> f(static_cast<std::size_t>(bytes) / sizeof(float));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(f.data()), static_cast<std::streamsize>(f.size() * sizeof(float)));
+    samples.assign(f.begin(), f.end());
+    return static_cast<bool>(in);
+}
+
+class Progress {
+public:
+    explicit Progress(std::size_t total) : total_(total), tty_(isatty(STDOUT_FILENO)) {}
+    void step() {
+        ++done_;
+        if (tty_) {
+            std::printf("\r  units %4zu/%zu", done_, total_);
+            if (done_ == total_) std::printf("\n");
+            std::fflush(stdout);
+        } else if (done_ * 10 / total_ != (done_ - 1) * 10 / total_) {
+            std::printf("  units %zu/%zu\n", done_, total_);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    std::size_t total_, done_ = 0;
+    bool tty_;
+};
+
+bool renderAll(const std::vector<Planned>& units, const std::string& work, unsigned jobs) {
+    struct Job {
+        std::size_t unit;
+        const ub::Speed* speed;
+    };
+    std::vector<Job> all;
+    for (const ub::Speed& s : ub::kSpeeds)
+        for (std::size_t i = 0; i < units.size(); ++i) all.push_back({i, &s});
+    Progress progress(all.size());
+    std::map<pid_t, std::size_t> running;
+    std::size_t next = 0, failed = 0;
+    while (next < all.size() || !running.empty()) {
+        while (running.size() < jobs && next < all.size()) {
+            const Job& j = all[next++];
+            std::fflush(stdout);
+            std::fflush(stderr);
+            pid_t pid = fork();
+            if (pid == 0) _exit(makeUnit(units[j.unit], *j.speed, workFile(work, j.unit, *j.speed)) ? 0 : 1);
+            if (pid < 0) {
+                std::fprintf(stderr, "kalimo-unitbuilder: cannot start a process: %s\n", std::strerror(errno));
+                ++failed;
+                continue;
+            }
+            running[pid] = next - 1;
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            std::fprintf(stderr, "kalimo-unitbuilder: lost track of a process: %s\n", std::strerror(errno));
+            return false;
+        }
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            if (WIFSIGNALED(status))
+                std::fprintf(stderr, "kalimo-unitbuilder: %s (speed %d): ended by signal %d\n",
+                             units[all[it->second].unit].name.c_str(), all[it->second].speed->number, WTERMSIG(status));
+            ++failed;
+        }
+        progress.step();
+        running.erase(it);
+    }
+    if (failed) std::fprintf(stderr, "kalimo-unitbuilder: %zu of %zu units failed\n", failed, all.size());
+    return failed == 0;
+}
+
+double loudestWindow(const std::vector<double>& s) {
+    double energy = 0, loudest = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        energy += s[i] * s[i];
+        if (i >= static_cast<std::size_t>(kLoudnessWindow)) energy -= s[i - kLoudnessWindow] * s[i - kLoudnessWindow];
+        loudest = std::max(loudest, std::sqrt(std::max(0.0, energy) / kLoudnessWindow));
+    }
+    return loudest;
+}
+
+int build(const Options& o) {
+    auto started = std::chrono::steady_clock::now();
+    std::vector<Planned> units;
+    if (!planAll(o, units)) return 1;
+
+    std::error_code ec;
+    const std::string work = o.work.empty() ? o.out + ".work" : o.work;
+    fs::create_directories(o.out, ec);
+    if (!ec) fs::remove_all(work, ec);
+    if (!ec) fs::create_directories(work, ec);
+    if (ec) {
+        std::fprintf(stderr, "kalimo-unitbuilder: %s: %s\n", o.out.c_str(), ec.message().c_str());
+        return 1;
+    }
+    if (!o.stamp.empty()) fs::remove(o.stamp, ec);
+
+    const unsigned jobs = o.jobs ? o.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    std::printf("  saying %zu units at %zu speeds (%u jobs)\n", units.size(), std::size(ub::kSpeeds), jobs);
+    if (!renderAll(units, work, jobs)) return 1;
+
+    // One gain for everything: syllables (whole units) at the recordings' loudness,
+    // unless that would take the loudest sample of any unit past the peak level.
+    std::vector<std::vector<std::vector<double>>> samples(std::size(ub::kSpeeds));
+    double peak = 0;
+    std::vector<double> syllables;
+    for (std::size_t s = 0; s < std::size(ub::kSpeeds); ++s) {
+        samples[s].resize(units.size());
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            if (!readWorkFile(workFile(work, i, ub::kSpeeds[s]), samples[s][i])) {
+                std::fprintf(stderr, "kalimo-unitbuilder: %s (speed %d): the samples went missing\n",
+                             units[i].name.c_str(), ub::kSpeeds[s].number);
+                return 1;
+            }
+            for (double v : samples[s][i]) peak = std::max(peak, std::fabs(v));
+            if (units[i].plan.shape == ub::Shape::Whole) syllables.push_back(loudestWindow(samples[s][i]));
+        }
+    }
+    std::sort(syllables.begin(), syllables.end());
+    const double typical = syllables.empty() ? peak : syllables[syllables.size() / 2];
+    if (peak <= 0 || typical <= 0) {
+        std::fprintf(stderr, "kalimo-unitbuilder: the voice said nothing audible\n");
+        return 1;
+    }
+    const double gain = std::min(kPeakLevel / peak, kLoudness / typical);
+
+    std::uintmax_t bytes = 0;
+    for (std::size_t s = 0; s < std::size(ub::kSpeeds); ++s) {
+        std::vector<ub::Unit> db;
+        for (std::size_t i = 0; i < units.size(); ++i) db.push_back({units[i].name, ub::quantise(samples[s][i], gain)});
+        const std::string name = "DIFONES" + std::to_string(ub::kSpeeds[s].number);
+        std::string error;
+        if (!ub::writeDatabase(o.out, name, std::move(db), error)) {
+            std::fprintf(stderr, "kalimo-unitbuilder: %s\n", error.c_str());
+            return 1;
+        }
+        bytes += fs::file_size(o.out + "/" + name + ".DIF", ec);
+    }
+    fs::remove_all(work, ec);
+
+    if (!o.stamp.empty()) {
+        std::FILE* f = std::fopen(o.stamp.c_str(), "w");
+        if (!f || std::fprintf(f, "%zu units at %zu speeds\n", units.size(), std::size(ub::kSpeeds)) < 0 ||
+            std::fclose(f) != 0) {
+            std::fprintf(stderr, "kalimo-unitbuilder: %s: cannot be written\n", o.stamp.c_str());
+            return 1;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("kalimo-unitbuilder: %zu units x %zu speeds, %.1f MB of samples, in %.2f s, in %s\n", units.size(),
+                std::size(ub::kSpeeds), bytes / 1e6, seconds, o.out.c_str());
+    return 0;
+}
+
+// --- Looking at units ---------------------------------------------------------
+
+const char* shapeName(ub::Shape s) {
+    switch (s) {
+        case ub::Shape::Whole: return "whole";
+        case ub::Shape::Head: return "head";
+        case ub::Shape::Tail: return "tail";
+        case ub::Shape::Short: return "short";
+    }
+    return "?";
+}
+
+int list(const Options& o) {
+    std::vector<Planned> units;
+    if (!planAll(o, units)) return 1;
+    for (const Planned& u : units) {
+        std::string kept;
+        for (std::size_t i = u.plan.first; i <= u.plan.last; ++i)
+            kept += (kept.empty() ? "" : " ") + u.plan.expected[i];
+        std::printf("%-9s [[%s]]\tkeeps %s, %s%s\n", u.name.c_str(), u.plan.phonemes.c_str(), kept.c_str(),
+                    shapeName(u.plan.shape), u.plan.closure ? ", closure first" : "");
+    }
+    std::printf("%zu units\n", units.size());
+    return 0;
+}
+
+int probe(const Options& o) {
+    ub::UnitPlan plan;
+    std::string error;
+    if (!ub::planUnit(o.probe, plan, error)) {
+        std::fprintf(stderr, "kalimo-unitbuilder: %s: %s\n", o.probe.c_str(), error.c_str());
+        return 1;
+    }
+    const ub::Speed& speed = ub::kSpeeds[o.speed - 1];
+    ub::Voice voice;
+    voice.wordsPerMinute = speed.wordsPerMinute;
+    ub::Rendering r;
+    std::vector<double> samples;
+    if (!ub::renderPhonemes(plan.phonemes, voice, r, error)) {
+        std::fprintf(stderr, "kalimo-unitbuilder: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s at speed %d (%d words a minute): [[%s]], %s\n", o.probe.c_str(), speed.number,
+                speed.wordsPerMinute, plan.phonemes.c_str(), shapeName(plan.shape));
+    for (const ub::PhonemeEvent& e : r.events)
+        std::printf("  %-6s at %6ld (%.1f ms)\n", e.name.empty() ? "(end)" : e.name.c_str(), e.sample,
+                    e.sample * 1000.0 / ub::kEngineRate);
+    if (!ub::cutUnit(r, plan, speed, samples, error)) {
+        std::fprintf(stderr, "kalimo-unitbuilder: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("  unit: %zu samples (%.1f ms) at 11025 Hz\n", samples.size(), samples.size() * 1000.0 / ub::kUnitRate);
+    return 0;
+}
+
+// --- Coverage of a word list ---------------------------------------------------
+
+int check(const Options& o) {
+    std::vector<ub::IndexRecord> records;
+    std::string error;
+    if (!ub::readIndex(o.db + ".IND", records, error)) {
+        std::fprintf(stderr, "kalimo-unitbuilder: %s\n", error.c_str());
+        return 1;
+    }
+    std::set<std::string> names;
+    for (const ub::IndexRecord& r : records) names.insert(r.name);
+    if (!diphone::loadRules(o.rules + "/regras.rgr") || !diphone::loadExceptions(o.rules + "/portug.exc")) {
+        std::fprintf(stderr, "kalimo-unitbuilder: the rule files of %s cannot be read\n", o.rules.c_str());
+        return 1;
+    }
+    std::map<std::string, bool> letters;
+    auto exists = [&](const std::string& name) {
+        if (name[0] == '$') return names.count(name) > 0;
+        if (o.letters.empty()) return true;
+        auto it = letters.find(name);
+        if (it == letters.end()) it = letters.emplace(name, fs::exists(o.letters + "/" + name + ".wav")).first;
+        return it->second;
+    };
+    std::ifstream in(o.check);
+    if (!in) {
+        std::fprintf(stderr, "kalimo-unitbuilder: %s: cannot be read\n", o.check.c_str());
+        return 1;
+    }
+    long words = 0, noisy = 0, silent = 0;
+    std::map<std::string, long> missing;
+    std::set<std::string> asked;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        ++words;
+        const std::string text = platform::isValidUtf8(line) ? platform::utf8ToCp1252(line) : line;
+        const std::string phonetic = diphone::translateText(text);
+        for (const std::string& n : diphone::unitsNeeded(phonetic)) asked.insert(n);
+        const diphone::UnitResolution res = diphone::resolveUnits(phonetic, exists);
+        std::set<std::string> lacking(res.missing.begin(), res.missing.end());
+        for (const std::string& n : lacking) ++missing[n];
+        if (!res.noise.empty()) ++noisy;
+        if (!res.silent.empty()) ++silent;
+    }
+    std::vector<std::pair<long, std::string>> byWords;
+    for (const auto& [n, c] : missing) byWords.push_back({c, n});
+    std::sort(byWords.begin(), byWords.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    const double limit = words * o.share / 100.0;
+    int over = 0;
+    std::printf("%ld words, %zu units asked for, %zu in %s.IND; %zu names not found:\n", words, asked.size(),
+                records.size(), o.db.c_str(), byWords.size());
+    for (const auto& [c, n] : byWords) {
+        const bool tooLong = n[0] == '$' && n.size() > ub::kMaxName;
+        const bool flagged = !tooLong && c > limit;
+        if (flagged) ++over;
+        std::printf("  %-12s %7ld words (%.3f %%)%s%s\n", platform::cp1252ToUtf8(n).c_str(), c, 100.0 * c / words,
+                    tooLong ? "  longer than 8: always the fallbacks" : "", flagged ? "  MISSING" : "");
+    }
+    std::printf("words with a burst of noise: %ld, with a silent unit: %ld\n", noisy, silent);
+    std::printf("missing units in more than %.2f %% of the words: %d\n", o.share, over);
+    return over ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseOptions(argc, argv, o)) {
+        usage();
+        return 2;
+    }
+    if (!o.check.empty()) return check(o);
+    if (o.list) return list(o);
+    if (!o.probe.empty()) return probe(o);
+    return build(o);
+}
