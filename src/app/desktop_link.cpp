@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/desktop.h"
+#include "speech/config.h"
 #include "speech/sound.h"
 
 namespace app {
@@ -31,7 +32,12 @@ void createDesktopLink(const std::string& name, const std::string& programPath, 
     if (letter != 0 && letter != 13)
         link.hotKey = static_cast<std::uint16_t>(std::toupper(letter) + modifiers);
     makeDesktopFolder(platform::desktopDirectory());
-    platform::saveShellLink(link, platform::desktopLinkPath(name, ".lnk"));
+    // "[KALIMO] ATALHO=DESKTOP" asks for a launcher this host's desktops start
+    // directly, instead of the shell link.
+    std::string kind = speech::readConfig("KALIMO", "ATALHO");
+    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (kind == "DESKTOP") platform::saveDesktopLauncher(name, link, platform::desktopLinkPath(name, ".desktop"));
+    else platform::saveShellLink(link, platform::desktopLinkPath(name, ".lnk"));
 }
 
 }  // namespace app

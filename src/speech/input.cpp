@@ -7,6 +7,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/screen_review.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/links.h"
@@ -44,8 +45,7 @@ std::string withoutTrailingBlanks(std::string s) {
     return s;
 }
 
-// Not yet on this console: the screen review. Its key answers as a refusal.
-void screenReview() { speakBeep(); }
+void screenReview() { console::screenReview(); }
 
 // One edit. Positions are 1-based, as the user counts them: 1 .. maximum + 1.
 class LineEdit {

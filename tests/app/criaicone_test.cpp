@@ -40,7 +40,7 @@ protected:
         std::filesystem::remove(home + "/sound.log");
         r.exitCode = runProgram("criaicone", {},
                                 {"KALIMO_CONSOLE=headless", "KALIMO_AUDIO=" + audio, "KALIMO_KEYS=" + home + "/keys.txt",
-                                 "KALIMO_SOUND_LOG=" + home + "/sound.log",
+                                 "KALIMO_SOUND_LOG=" + home + "/sound.log", "KALIMO_WINDIR=",
                                  "KALIMO_SCREEN_DUMP=" + home + "/screen.txt", "HOME=" + home,
                                  "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DESKTOP_DIR=" + desktop},
                                 "", home + "/stderr.txt", cwd.empty() ? home : cwd);
@@ -234,4 +234,18 @@ TEST_F(Criaicone, TypedKeysAreEchoedByTheirSounds) {
     Outcome r = run("type a1\nkey Esc\n", "", "");
     EXPECT_NE(r.sounds.find("/_97.wav"), std::string::npos) << r.sounds;
     EXPECT_NE(r.sounds.find("/_49.wav"), std::string::npos) << r.sounds;
+}
+
+TEST_F(Criaicone, ADesktopLauncherWhenTheSettingsAskForIt) {
+    std::filesystem::create_directories(home + "/.config/kalimo");
+    std::string ini = readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI");
+    std::ofstream(home + "/.config/kalimo/KALIMO.INI") << ini << "\n[KALIMO]\nATALHO=desktop\n";
+    Outcome r = run(answers("/usr/bin/vi", "Editor", "/tmp", "type e\ntype s\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(linkCount(), 0);
+    std::string launcher = readFile(desktop + "/Editor.desktop");
+    EXPECT_NE(launcher.find("\nExec=\"/usr/bin/vi\"\n"), std::string::npos) << launcher;
+    EXPECT_NE(launcher.find("\nPath=/tmp\n"), std::string::npos) << launcher;
+    EXPECT_NE(launcher.find("\nX-KDE-Shortcuts=Ctrl+Alt+E\n"), std::string::npos) << launcher;
+    EXPECT_TRUE(std::filesystem::status(desktop + "/Editor.desktop").permissions() != std::filesystem::perms::none);
 }
