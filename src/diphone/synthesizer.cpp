@@ -110,6 +110,7 @@ std::size_t reserveOutput(std::size_t n) {
 }
 
 void append(const std::uint8_t* samples, std::size_t n) {
+    if (n == 0) return;
     n = reserveOutput(n);
     std::memcpy(db.image.data() + db.writePosition, samples, n);
     db.writePosition += n;
