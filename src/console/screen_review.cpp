@@ -6,6 +6,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/platform.h"
 #include "speech/sound.h"
 #include "speech/speaking.h"
 #include "speech/state.h"
@@ -183,7 +184,7 @@ private:
                 // A server reads a row best as a whole, with its own phrasing.
                 std::string text;
                 for (int c = column_; c <= last; ++c) text += static_cast<char>(cellChar(c, row_));
-                say(text);
+                if (!text.empty()) say(text);
             } else {
                 while (column_ <= last && !keyAvailable()) {
                     int before = column_;
@@ -339,6 +340,11 @@ private:
         case ' ': readRow(); return;
         case 8: left(); return;
         case 9: {
+            // The keyboard gives Shift+Tab as a plain 9; the held Shift tells them apart.
+            if (platform::getKeyState(platform::VK_SHIFT) < 0) {
+                previousField();
+                return;
+            }
             column_ = field().end + 2;
             if (column_ <= lastColumn)
                 speech::speakClick();
@@ -355,6 +361,11 @@ private:
             else
                 refuse();
         }
+    }
+
+    void previousField() {
+        column_ = field().start - 2;
+        speech::speakClick();
     }
 
     void left() {
@@ -425,10 +436,7 @@ private:
         case 63: searchPrompt(); return;       // F5
         case 98: search(); return;             // Ctrl+F5
         case 64: goToRowAndColumn(); return;   // F6
-        case 15:                               // Shift+Tab
-            column_ = field().start - 2;
-            speech::speakClick();
-            return;
+        case 15: previousField(); return;      // Shift+Tab
         case 71: column_ = 1; return;   // Home
         case 79: lineEnd(); return;     // End
         case 72:                        // Up

@@ -45,7 +45,10 @@ std::unique_ptr<audio::WaveDevice> chooseDevice() {
     if (setting.rfind("file:", 0) == 0 && setting.size() > 5) file = audio::fileSinkFor(setting.substr(5));
     if (headlessConsole()) return audio::makeClockDevice(true, true, file);
     if (file) return audio::makeClockDevice(false, false, file);
-    if (setting.empty() || setting == "sdl") return audio::makeSdlDevice();
+    if (setting.empty() || setting == "sdl") {
+        if (auto device = audio::makeSdlDevice()) return device;
+        return audio::makeClockDevice(false, false, nullptr);   // no sound module: silence, said once on stderr
+    }
     if (setting != "none") {
         static bool warned = false;
         if (!warned) std::fprintf(stderr, "KALIMO_AUDIO=%s: expected sdl, none or file:PATH; playing nothing\n", value);

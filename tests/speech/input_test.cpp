@@ -95,9 +95,9 @@ TEST_F(LineEditor, EndCodes) {
         {"key Insert\n", 82, "", 0},
         {"key Alt+A\n", 30, "", 0},
         {"key Alt+5\ntype c\nkey Enter\n", 13, "c", 0},   // Alt with a digit means nothing
-        // The screen review is not on this console yet: its keys are refused. Ctrl+Alt
-        // with a function key never reaches a program here, so Ctrl+Shift+F9 is its twin.
-        {"key Ctrl+Alt+F9\nkey Ctrl+Shift+F9\ntype c\nkey Enter\n", 13, "c", 2},
+        // Ctrl+Alt+F9 opens the screen review; Ctrl+Alt with a function key never reaches
+        // a program here, so Ctrl+Shift+F9 is its twin. Each review: a beep in, two out.
+        {"key Ctrl+Alt+F9\nkey Esc\nkey Ctrl+Shift+F9\nkey Esc\ntype c\nkey Enter\n", 13, "c", 6},
         // AltGr sends Alt+Q (or W, E) ahead of its character; the character is typed.
         {"key Ctrl+Alt+Q\ntype @\nkey Ctrl+Alt+W\ntype |\nkey Ctrl+Alt+E\ntype \xE2\x82\xAC\nkey Enter\n", 13,
          cp("@|€"), 0},

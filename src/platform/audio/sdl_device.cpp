@@ -201,6 +201,7 @@ SdlPlaybackStats sdlPlaybackStats() {
     return lastStats;
 }
 
-std::unique_ptr<WaveDevice> makeSdlDevice() { return std::make_unique<SdlDevice>(); }
+// The entry point the SDL module offers (see platform/sdl_module.cpp).
+extern "C" WaveDevice* kalimo_sdl_audio_device() { return new SdlDevice(); }
 
 }  // namespace platform::audio

@@ -725,7 +725,6 @@ WindowBackend* asWindow(Backend& backend) { return dynamic_cast<WindowBackend*>(
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend() { return std::make_unique<WindowBackend>(); }
 
 namespace sdl {
 bool windowPixel(Backend& backend, int x, int y, Rgb& out) {
@@ -741,5 +740,8 @@ std::string videoDriver(Backend& backend) {
     return w ? w->driver() : std::string{};
 }
 }  // namespace sdl
+
+// The entry point the SDL module offers (see platform/sdl_module.cpp).
+extern "C" Backend* kalimo_sdl_window_backend() { return new WindowBackend(); }
 
 }  // namespace platform
