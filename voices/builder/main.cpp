@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_pool.h"
 #include "recording_list.h"
 #include "sample_conversion.h"
 #include "speech_render.h"
@@ -163,48 +164,26 @@ int main(int argc, char** argv) {
 
     unsigned jobs = o.jobs ? o.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     Progress progress(chosen.size());
-    std::map<pid_t, std::size_t> running;
-    std::size_t next = 0, failed = 0;
-    while (next < chosen.size() || !running.empty()) {
-        while (running.size() < jobs && next < chosen.size()) {
-            const vb::Recording& r = chosen[next++];
-            if (r.source != vb::Source::Speech) {  // computed: no engine, no process
-                if (!makeRecording(r, o.out)) ++failed;
-                progress.step(r.name);
-                continue;
-            }
-            std::fflush(stdout);
-            std::fflush(stderr);
-            pid_t pid = fork();
-            if (pid == 0) _exit(makeRecording(r, o.out) ? 0 : 1);
-            if (pid < 0) {
-                std::fprintf(stderr, "kalimo-voicebuilder: cannot start a process: %s\n", std::strerror(errno));
-                ++failed;
-                continue;
-            }
-            running[pid] = next - 1;
+    std::size_t failed = 0;
+    std::vector<const vb::Recording*> spoken;
+    for (const vb::Recording& r : chosen) {
+        if (r.source == vb::Source::Speech) {
+            spoken.push_back(&r);
+            continue;
         }
-        if (running.empty()) continue;
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            std::fprintf(stderr, "kalimo-voicebuilder: lost track of a process: %s\n", std::strerror(errno));
-            return 1;
-        }
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        const vb::Recording& r = chosen[it->second];
-        if (WIFSIGNALED(status)) {
-            std::fprintf(stderr, "kalimo-voicebuilder: %s (line %d): ended by signal %d\n", r.name.c_str(), r.line,
-                         WTERMSIG(status));
-            ++failed;
-        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            ++failed;
-        }
+        if (!makeRecording(r, o.out)) ++failed;   // computed: no engine, no process
         progress.step(r.name);
-        running.erase(it);
     }
+    long lost = vb::runInProcesses(
+        spoken.size(), jobs, "kalimo-voicebuilder", [&](std::size_t i) { return makeRecording(*spoken[i], o.out); },
+        [&](std::size_t i, bool ok, int signal) {
+            if (signal)
+                std::fprintf(stderr, "kalimo-voicebuilder: %s (line %d): ended by signal %d\n", spoken[i]->name.c_str(),
+                             spoken[i]->line, signal);
+            if (!ok) ++failed;
+            progress.step(spoken[i]->name);
+        });
+    if (lost < 0) return 1;
 
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed) {

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "database.h"
+#include "process_pool.h"
 #include "diphone/translator.h"
 #include "diphone/units.h"
 #include "platform/codepage.h"
@@ -237,41 +238,18 @@ bool renderAll(const std::vector<Planned>& units, const std::string& work, unsig
     for (const ub::Speed& s : ub::kSpeeds)
         for (std::size_t i = 0; i < units.size(); ++i) all.push_back({i, &s});
     Progress progress(all.size());
-    std::map<pid_t, std::size_t> running;
-    std::size_t next = 0, failed = 0;
-    while (next < all.size() || !running.empty()) {
-        while (running.size() < jobs && next < all.size()) {
-            const Job& j = all[next++];
-            std::fflush(stdout);
-            std::fflush(stderr);
-            pid_t pid = fork();
-            if (pid == 0) _exit(makeUnit(units[j.unit], *j.speed, workFile(work, j.unit, *j.speed)) ? 0 : 1);
-            if (pid < 0) {
-                std::fprintf(stderr, "kalimo-unitbuilder: cannot start a process: %s\n", std::strerror(errno));
-                ++failed;
-                continue;
-            }
-            running[pid] = next - 1;
-        }
-        if (running.empty()) continue;
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            std::fprintf(stderr, "kalimo-unitbuilder: lost track of a process: %s\n", std::strerror(errno));
-            return false;
-        }
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            if (WIFSIGNALED(status))
+    std::size_t failed = 0;
+    long lost = voicebuilder::runInProcesses(
+        all.size(), jobs, "kalimo-unitbuilder",
+        [&](std::size_t i) { return makeUnit(units[all[i].unit], *all[i].speed, workFile(work, all[i].unit, *all[i].speed)); },
+        [&](std::size_t i, bool ok, int signal) {
+            if (signal)
                 std::fprintf(stderr, "kalimo-unitbuilder: %s (speed %d): ended by signal %d\n",
-                             units[all[it->second].unit].name.c_str(), all[it->second].speed->number, WTERMSIG(status));
-            ++failed;
-        }
-        progress.step();
-        running.erase(it);
-    }
+                             units[all[i].unit].name.c_str(), all[i].speed->number, signal);
+            if (!ok) ++failed;
+            progress.step();
+        });
+    if (lost < 0) return false;
     if (failed) std::fprintf(stderr, "kalimo-unitbuilder: %zu of %zu units failed\n", failed, all.size());
     return failed == 0;
 }
