@@ -20,18 +20,26 @@ int collect(short* wav, int count, espeak_EVENT*) {
 
 }  // namespace
 
-bool renderSpeech(const std::string& text, std::vector<std::int16_t>& samples, std::string& error) {
-    samples.clear();
-    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+bool startEngine(int options, std::string& error) {
+    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, options);
     if (rate != kEngineRate) {
         error = rate < 0 ? "the speech engine did not start" : "the speech engine runs at " + std::to_string(rate) + " Hz";
         if (rate >= 0) espeak_Terminate();
         return false;
     }
-    bool ok = false;
     if (espeak_SetVoiceByName("pt-br") != EE_OK) {
         error = "the pt-br voice is not installed";
-    } else {
+        espeak_Terminate();
+        return false;
+    }
+    return true;
+}
+
+bool renderSpeech(const std::string& text, std::vector<std::int16_t>& samples, std::string& error) {
+    samples.clear();
+    if (!startEngine(0, error)) return false;
+    bool ok = false;
+    {
         espeak_SetParameter(espeakRATE, kWordsPerMinute, 0);
         espeak_SetSynthCallback(collect);
         collected = &samples;

@@ -14,6 +14,10 @@ inline constexpr int kEngineRate = 22050;
 
 // Speaks `text` (UTF-8; [[...]] is read as phoneme mnemonics). False with `error`
 // set when the engine cannot start, the voice is missing or nothing was produced.
+// Starts the engine with the pt-br voice (`options`: espeak's initialisation flags).
+// False with the reason in `error`, and the engine stopped again.
+bool startEngine(int options, std::string& error);
+
 bool renderSpeech(const std::string& text, std::vector<std::int16_t>& samples, std::string& error);
 
 }  // namespace voicebuilder

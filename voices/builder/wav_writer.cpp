@@ -36,16 +36,14 @@ std::vector<std::uint8_t> canonicalHeader(std::uint32_t dataLength) {
     return h;
 }
 
-bool writeWavFile(const std::string& path, const std::vector<std::uint8_t>& samples, std::string& error) {
-    std::vector<std::uint8_t> header = canonicalHeader(static_cast<std::uint32_t>(samples.size()));
-    std::string part = path + ".part";
+bool writeFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const std::string part = path + ".part";
     std::FILE* f = std::fopen(part.c_str(), "wb");
     if (!f) {
         error = part + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-              std::fwrite(samples.data(), 1, samples.size(), f) == samples.size();
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (std::fclose(f) == 0) && ok;
     if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
         error = path + ": " + std::strerror(errno);
@@ -53,6 +51,12 @@ bool writeWavFile(const std::string& path, const std::vector<std::uint8_t>& samp
         return false;
     }
     return true;
+}
+
+bool writeWavFile(const std::string& path, const std::vector<std::uint8_t>& samples, std::string& error) {
+    std::vector<std::uint8_t> bytes = canonicalHeader(static_cast<std::uint32_t>(samples.size()));
+    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    return writeFileWhole(path, bytes, error);
 }
 
 }  // namespace voicebuilder

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "speech_render.h"
+
 namespace unitbuilder {
 
 namespace {
@@ -29,17 +31,9 @@ int collect(short* wav, int count, espeak_EVENT* events) {
 
 bool renderPhonemes(const std::string& phonemes, const Voice& voice, Rendering& out, std::string& error) {
     out = {};
-    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_PHONEME_EVENTS);
-    if (rate != kEngineRate) {
-        error = rate < 0 ? "the speech engine did not start"
-                         : "the speech engine runs at " + std::to_string(rate) + " Hz";
-        if (rate >= 0) espeak_Terminate();
-        return false;
-    }
+    if (!voicebuilder::startEngine(espeakINITIALIZE_PHONEME_EVENTS, error)) return false;
     bool ok = false;
-    if (espeak_SetVoiceByName("pt-br") != EE_OK) {
-        error = "the pt-br voice is not installed";
-    } else {
+    {
         espeak_SetParameter(espeakRATE, voice.wordsPerMinute, 0);
         espeak_SetParameter(espeakPITCH, voice.pitch, 0);
         espeak_SetParameter(espeakRANGE, 0, 0);
