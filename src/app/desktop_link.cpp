@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "platform/desktop.h"
-#include "speech/config.h"
-#include "speech/sound.h"
+#include "settings/config.h"
+#include "sound/sound.h"
 
 namespace app {
 
@@ -22,7 +22,7 @@ void createDesktopLink(const std::string& name, const std::string& programPath, 
                        std::uint8_t letter, const std::string& workingDirectory) {
     if (!platform::isSafeLinkName(name)) {
         // A separator, "." or "..", or a control byte would put the file somewhere else.
-        speech::speakBeep();
+        sound::speakBeep();
         return;
     }
     platform::ShellLink link;
@@ -34,7 +34,7 @@ void createDesktopLink(const std::string& name, const std::string& programPath, 
     makeDesktopFolder(platform::desktopDirectory());
     // "[KALIMO] ATALHO=DESKTOP" asks for a launcher this host's desktops start
     // directly, instead of the shell link.
-    std::string kind = speech::readConfig("KALIMO", "ATALHO");
+    std::string kind = settings::readConfig("KALIMO", "ATALHO");
     for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (kind == "DESKTOP") platform::saveDesktopLauncher(name, link, platform::desktopLinkPath(name, ".desktop"));
     else platform::saveShellLink(link, platform::desktopLinkPath(name, ".lnk"));

@@ -7,8 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "console/keyboard.h"
-#include "console/screen.h"
+#include "console/pumps.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "platform/sound_log.h"

@@ -6,7 +6,7 @@
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "speech/input.h"
-#include "speech/sound.h"
+#include "sound/sound.h"
 #include "speech/speaking.h"
 
 namespace chooser {
@@ -197,7 +197,7 @@ public:
 
     void up(bool shift, int& current) {
         if (shift && names(current)) {
-            if (list_[current].selected) speech::speakClick();
+            if (list_[current].selected) sound::speakClick();
             list_[current].selected = false;
             drawOrdinary(current);
         }
@@ -206,7 +206,7 @@ public:
 
     void down(bool shift, int& current) {
         if (shift && names(current)) {
-            if (!list_[current].selected) speech::speakBeep();
+            if (!list_[current].selected) sound::speakBeep();
             list_[current].selected = true;
             drawOrdinary(current);
         }
@@ -273,7 +273,7 @@ public:
             if (shift) {
                 current = std::min(current, count() - 1);
                 for (int i = 0; i <= current; ++i) list_[i].selected = false;
-                speech::speakBeep();
+                sound::speakBeep();
                 drawAll();
             }
             current = 0;
@@ -282,7 +282,7 @@ public:
         case 118:   // Ctrl+Page Down
             if (shift) {
                 for (int i = std::max(current, 0); i < count(); ++i) list_[i].selected = true;
-                speech::speakBeep();
+                sound::speakBeep();
                 drawAll();
             }
             current = count() - 1;
@@ -314,7 +314,7 @@ public:
             bool ends = !key.none && act(key, current, searchLetter);
             current = std::clamp(current, -1, count());
             if (!names(current)) {
-                speech::speakBeep();
+                sound::speakBeep();
                 makeVisible(current, false);
                 console::moveCursor(area_.right, area_.bottom);
             } else {
@@ -328,7 +328,7 @@ public:
                     } else if (key.isExtended(75)) {
                         speech::spellText(entry.shortName);
                     } else {
-                        if (list_[current].selected) speech::speakBeep();
+                        if (list_[current].selected) sound::speakBeep();
                         speech::speakText(entry.name);
                     }
                 }
@@ -342,7 +342,7 @@ public:
                 }
                 return key;
             }
-            while (speech::isSpeaking() && !console::keyAvailable()) platform::waitMessage();
+            while (sound::isSpeaking() && !console::keyAvailable()) platform::waitMessage();
             key = Key{};
             key.none = false;
             key.first = console::getKey();
@@ -447,8 +447,8 @@ void chooseFile(int height, std::string& path) {
                         console::cursorRow() + height - 1, text, result);
         if (result == tabResult) {
             // Back to an empty line at the same place.
-            speech::speakClick();
-            speech::speakClick();
+            sound::speakClick();
+            sound::speakClick();
             continue;
         }
         path = hasSeparator(result) ? result : directoryPart + result;

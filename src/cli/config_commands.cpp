@@ -4,8 +4,9 @@
 #include "cli/command.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
-#include "speech/config.h"
-#include "speech/state.h"
+#include "settings/config.h"
+#include "settings/start_directory.h"
+#include "sound/state.h"
 
 namespace cli {
 
@@ -26,9 +27,9 @@ std::string shown(const std::string& text) {
 
 int config(const Invocation& in) {
     if (in.args.size() != 2) return usageError(configCommand, "a section and a key");
-    speech::captureStartDirectory();
-    std::string path = speech::configFilePath();
-    std::string value = speech::readConfig(platform::utf8ToCp1252(in.args[0]), platform::utf8ToCp1252(in.args[1]));
+    settings::captureStartDirectory();
+    std::string path = settings::configFilePath();
+    std::string value = settings::readConfig(platform::utf8ToCp1252(in.args[0]), platform::utf8ToCp1252(in.args[1]));
     std::fprintf(stderr, "%s%s\n", shown(path).c_str(),
                  platform::fileExists(path) ? "" : " (no such file: every value is empty)");
     std::printf("%s\n", shown(value).c_str());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "console/pumps.h"
 #include "platform/types.h"
 
 namespace console {
@@ -17,9 +18,7 @@ struct KeyQueue {
 };
 extern KeyQueue keyQueue;
 
-bool keyAvailable();
 std::uint8_t getKey();
-void sleepPump(std::uint16_t milliseconds);
 std::uint16_t readConsoleLine(std::uint8_t* buffer, std::uint16_t capacity);
 void setBrailleMode(int mode);
 int brailleMode();

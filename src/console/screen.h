@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/pumps.h"
 #include "platform/types.h"
 
 namespace console {
@@ -20,24 +21,15 @@ struct TextArea {
     int left = 0, top = 0, right = screenColumns - 1, bottom = screenRows - 1;   // 0-based, inclusive
 };
 
-using WaveDoneHandler = void (*)(platform::WindowHandle window, platform::WParam wParam, platform::LParam lParam);
-struct WaveDoneHook {
-    bool enabled = false;
-    WaveDoneHandler handler = nullptr;
-};
-
 // Shared state.
-extern platform::WindowHandle consoleWindow;
 extern std::uint8_t currentAttribute;
 extern TextArea textArea;
 extern bool breakCheck;
-extern WaveDoneHook waveDoneHook;
 
 // Module start-up: the state before the program's own code runs (no window yet),
 // the standard streams bound to the console, the exit handler installed.
 void startUp();
 
-void openConsole();
 bool consoleOpen();
 void writeBlock(const std::uint8_t* bytes, std::uint16_t count);
 void writeText(std::string_view text);   // writeBlock of a whole text
@@ -51,8 +43,6 @@ void setBackground(int colour);
 std::uint8_t screenCharAt(int column, int row);
 std::uint8_t screenAttrAt(int column, int row);
 
-void pumpMessages();
-void pumpWindowMessages();
 
 void copyToClipboard(const char* text);
 void pasteFromClipboard(char* buffer, std::size_t capacity);

@@ -13,10 +13,10 @@
 #include "diphone/units.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
-#include "speech/config.h"
-#include "speech/config_value.h"
-#include "speech/pauses.h"
-#include "speech/sound.h"
+#include "settings/config.h"
+#include "settings/config_value.h"
+#include "sound/pauses.h"
+#include "sound/sound.h"
 
 namespace diphone {
 
@@ -54,7 +54,7 @@ bool isDirectory(const std::string& cp1252Path) {
 // most, with a trailing separator; the default is the installed voice data.
 std::string directorySetting(const char* key, const char* installedFolder) {
     std::string fallback = platform::utf8ToCp1252(platform::installDataDirectory()) + "/" + installedFolder;
-    std::string value = speech::nativePath(platform::getProfileString("TRADUTOR", key, fallback, 80, "KALIMO.INI"));
+    std::string value = settings::nativePath(platform::getProfileString("TRADUTOR", key, fallback, 80, "KALIMO.INI"));
     if (value.empty() || value.back() != platform::pathSeparator) value += platform::pathSeparator;
     return value;
 }
@@ -94,7 +94,7 @@ const IndexRecord* findRecord(const std::string& name) {
 void flushOutput() {
     if (db.writePosition <= headerSize || db.image.empty()) return;
     audio::buildWavHeader(db.image.data(), static_cast<std::uint32_t>(db.writePosition - headerSize), 11025, 8, 1);
-    speech::playImageAndWait(db.image.data(), db.writePosition);
+    sound::playImageAndWait(db.image.data(), db.writePosition);
     db.writePosition = headerSize;
 }
 
@@ -104,7 +104,7 @@ std::size_t reserveOutput(std::size_t n) {
     if (db.image.empty()) return 0;
     if (db.writePosition + n >= imageSize) {
         flushOutput();
-        speech::waitWhileSpeaking();
+        sound::waitWhileSpeaking();
     }
     return std::min(n, imageSize - 1 - db.writePosition);
 }
@@ -181,15 +181,15 @@ public:
 
 void applySpeedSettings(int speed) {
     std::string n = std::to_string(speed);
-    auto value = [&](const char* key) { return speech::readConfig("SINTETIZADOR", key + n); };
-    auto number = [&](const char* key) { return speech::configInteger(value(key)); };
+    auto value = [&](const char* key) { return settings::readConfig("SINTETIZADOR", key + n); };
+    auto number = [&](const char* key) { return settings::configInteger(value(key)); };
     auto on = [&](const char* key) {
         std::string v = value(key);
         return !v.empty() && v[0] != 'N' && v[0] != 'n';
     };
     auto pause = [&](const char* key, int fallback) {
         std::string v = value(key);
-        return v.empty() ? fallback : speech::configInteger(v);
+        return v.empty() ? fallback : settings::configInteger(v);
     };
     db.name = value("DIFONES").substr(0, 8);
     db.settings.cut = number("CORTEFON");
@@ -197,9 +197,9 @@ void applySpeedSettings(int speed) {
     db.settings.wordPause = number("INTERPAL");
     audio::wavCutSpeech = on("CORTAFALA");
     audio::wavRapid = on("RAPIDINHO");
-    speech::punctuationPauses.fullStop = pause("PAUSAPONTO", 250);
-    speech::punctuationPauses.comma = pause("PAUSAVIRG", 150);
-    speech::punctuationPauses.colon = pause("PAUSADOISPONTOS", 200);
+    sound::punctuationPauses.fullStop = pause("PAUSAPONTO", 250);
+    sound::punctuationPauses.comma = pause("PAUSAVIRG", 150);
+    sound::punctuationPauses.colon = pause("PAUSADOISPONTOS", 200);
 }
 
 int openDiphoneDatabase() {

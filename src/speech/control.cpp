@@ -9,10 +9,10 @@
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
-#include "speech/config.h"
-#include "speech/config_value.h"
-#include "speech/sound.h"
-#include "speech/state.h"
+#include "settings/config.h"
+#include "settings/config_value.h"
+#include "sound/sound.h"
+#include "sound/state.h"
 
 namespace speech {
 
@@ -23,10 +23,10 @@ std::string withSeparator(std::string directory) {
 }
 }  // namespace
 
-void startUp() { startUpSound(); }
+void startUp() { sound::startUpSound(); }
 
 void speechInit(int speed, const std::string& soundDirectory) {
-    if (speed < 1) speed = configInteger(readConfig("TRADUTOR", "VELOCIDADE"));
+    if (speed < 1) speed = settings::configInteger(settings::readConfig("TRADUTOR", "VELOCIDADE"));
     if (speed < 1 || speed > 5) speed = 3;
     diphone::applySpeedSettings(speed);
     if (int code = diphone::openDiphoneDatabase(); code != 0) {
@@ -38,29 +38,29 @@ void speechInit(int speed, const std::string& soundDirectory) {
         std::getline(std::cin, line);
         console::closeConsole();
     }
-    soundDir = withSeparator(nativePath(soundDirectory));
+    sound::soundDir = withSeparator(settings::nativePath(soundDirectory));
     // From the Windows directory's own file only: no start-directory copy, no '@'.
     std::string fallback = platform::utf8ToCp1252(platform::installDataDirectory()) + "/letras/";
-    lettersDir = withSeparator(nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, 255, "KALIMO.INI")));
+    sound::lettersDir = withSeparator(settings::nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, 255, "KALIMO.INI")));
 
-    serverActive = false;
-    std::string server = readConfig("TRADUTOR", "SAPI");
+    sound::serverActive = false;
+    std::string server = settings::readConfig("TRADUTOR", "SAPI");
     if (server.empty() || std::toupper(static_cast<unsigned char>(server[0])) == 'N') return;
-    int voice = configInteger(readConfig("SERVFALA", "VOZ"));
-    int serverSpeed = configInteger(readConfig("SERVFALA", "VELOCIDADE"));
-    int pitch = configInteger(readConfig("SERVFALA", "TOM"));
-    int kind = configInteger(readConfig("SERVFALA", "TIPOSAPI"));
+    int voice = settings::configInteger(settings::readConfig("SERVFALA", "VOZ"));
+    int serverSpeed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
+    int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
+    int kind = settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI"));
     if (kind != 4 && serverSpeed > 10) serverSpeed = 0;
-    serverActive = servers::serverOpen(voice, serverSpeed, pitch, kind);
-    serverType = kind;
+    sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, kind);
+    sound::serverType = kind;
 }
 
 void speechDone() {
-    waitWhileSpeaking();
-    stopSpeech();
-    if (serverActive) {
+    sound::waitWhileSpeaking();
+    sound::stopSpeech();
+    if (sound::serverActive) {
         servers::serverClose();
-        serverActive = false;
+        sound::serverActive = false;
     }
     diphone::closeDiphoneDatabase();
 }

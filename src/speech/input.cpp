@@ -7,13 +7,13 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/screen_review.h"
+#include "speech/screen_review.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/links.h"
-#include "speech/sound.h"
+#include "sound/sound.h"
 #include "speech/speaking.h"
-#include "speech/state.h"
+#include "sound/state.h"
 #include "vocabulary/time_date.h"
 
 namespace speech {
@@ -45,7 +45,7 @@ std::string withoutTrailingBlanks(std::string s) {
     return s;
 }
 
-void screenReview() { console::screenReview(); }
+void screenReview() { speech::screenReview(); }
 
 // One edit. Positions are 1-based, as the user counts them: 1 .. maximum + 1.
 class LineEdit {
@@ -66,7 +66,7 @@ public:
         while (!ended_) {
             draw();
             std::uint8_t key = console::getKey();
-            stopSpeech();
+            sound::stopSpeech();
             bool shift = shiftDown();
             if (key == 0) {
                 std::uint8_t code = console::getKey();
@@ -147,15 +147,15 @@ private:
                 readNextWord();
             break;
         case 62:   // F4
-            echoTyped = !echoTyped;
-            playWord(echoTyped ? "_FALACI" : "_FALDLG");
+            sound::echoTyped = !sound::echoTyped;
+            sound::playWord(sound::echoTyped ? "_FALACI" : "_FALDLG");
             break;
         case 66: vocabulary::speakTime(); break;   // F8
         case 70: openWordAtCursor(); break;         // F12
         case 71: cursor_ = 1; break;                // Home
         case 75:                                    // Left
             if (cursor_ == 1) {
-                speakBeep();
+                sound::speakBeep();
             } else {
                 --cursor_;
                 speakChar(at(cursor_));
@@ -163,11 +163,11 @@ private:
             break;
         case 77:   // Right
             if (cursor_ > maximum_) {
-                speakBeep();
+                sound::speakBeep();
             } else {
                 std::uint8_t c = at(cursor_);
                 if (isAsciiLetter(c) && altDown())
-                    playWord("_FON" + std::to_string(c));
+                    sound::playWord("_FON" + std::to_string(c));
                 else
                     speakChar(c);
                 ++cursor_;
@@ -178,7 +178,7 @@ private:
             if (hasSelection()) {
                 if (anchor_ > selectionEnd_) std::swap(anchor_, selectionEnd_);
                 cursor_ = anchor_;
-                playWord("_DEL");
+                sound::playWord("_DEL");
                 for (int n = selectionEnd_ - anchor_; n > 0; --n) deleteAtCursor(false);
                 selectionEnd_ = anchor_;
             } else {
@@ -211,11 +211,11 @@ private:
         case 3: copy(); break;   // Ctrl+C
         case 4:                  // Ctrl+D
             std::fill(field_.begin() + (cursor_ - 1), field_.end(), ' ');
-            playWord("_APFCPO");
+            sound::playWord("_APFCPO");
             break;
         case 8:   // Backspace
             if (cursor_ == 1) {
-                speakBeep();
+                sound::speakBeep();
             } else {
                 --cursor_;
                 deleteAtCursor(true);
@@ -230,19 +230,19 @@ private:
             field_ = field_.substr(static_cast<std::size_t>(cursor_ - 1));
             field_.resize(static_cast<std::size_t>(maximum_), ' ');
             cursor_ = 1;
-            playWord("_APICPO");
+            sound::playWord("_APICPO");
             break;
         case 21:   // Ctrl+U
             field_ = initial_;
             cursor_ = 1;
-            speakBeep();
-            speakBeep();
-            speakBeep();
+            sound::speakBeep();
+            sound::speakBeep();
+            sound::speakBeep();
             break;
         case 22: paste(); break;   // Ctrl+V
         case 25:                   // Ctrl+Y
             std::fill(field_.begin(), field_.end(), ' ');
-            playWord("_CPOAPA");
+            sound::playWord("_CPOAPA");
             cursor_ = 1;
             break;
         case 28:   // Ctrl+backslash
@@ -250,7 +250,7 @@ private:
             break;
         case 127: deleteWord(); break;   // Ctrl+Backspace
         case 222:
-            waitWhileSpeaking();
+            sound::waitWhileSpeaking();
             speakText(field_);
             break;
         case 223: break;
@@ -261,7 +261,7 @@ private:
 
     void insertAtCursor(std::uint8_t c) {
         if (cursor_ > maximum_) {
-            speakBeep();
+            sound::speakBeep();
             return;
         }
         // The field keeps its length: a character pushed off its end is lost.
@@ -271,7 +271,7 @@ private:
         // the echo sounds.
         int shown = std::max(1, viewStart_ + width_ - cursor_);
         write(std::string_view(field_).substr(static_cast<std::size_t>(cursor_ - 1), static_cast<std::size_t>(shown)));
-        if (echoTyped) speakChar(c);
+        if (sound::echoTyped) speakChar(c);
         ++cursor_;
     }
 
@@ -284,7 +284,7 @@ private:
         }
         console::moveCursor(column_, row_);
         write(visiblePart());
-        if (announce) playWord("_DEL");
+        if (announce) sound::playWord("_DEL");
         speakChar(c);
     }
 
@@ -293,7 +293,7 @@ private:
         int p = cursor_;
         while (p <= maximum_ && at(p) == ' ') ++p;
         if (p > maximum_) {
-            speakBeep();
+            sound::speakBeep();
             return;
         }
         std::uint8_t c = upperAscii(at(p));
@@ -333,9 +333,9 @@ private:
         // Nothing more to the right: the cursor goes to the end of the text.
         if (cursor_ > maximum_) {
             cursor_ = textEnd();
-            speakBeep();
+            sound::speakBeep();
         } else {
-            speakClick();
+            sound::speakClick();
         }
     }
 
@@ -344,7 +344,7 @@ private:
         while (p >= 1 && at(p) == ' ') --p;
         if (p < 1) {
             cursor_ = 1;
-            speakBeep();
+            sound::speakBeep();
             return;
         }
         if (isDigit(at(p))) {
@@ -353,7 +353,7 @@ private:
             while (p > 1 && isWordLetter(at(p - 1))) --p;
         }
         cursor_ = p;
-        speakClick();
+        sound::speakClick();
     }
 
     void deleteWord() {
@@ -376,7 +376,7 @@ private:
         while (!word.empty() && trimSet.find(word.front()) != std::string_view::npos) word.erase(0, 1);
         while (!word.empty() && trimSet.find(word.back()) != std::string_view::npos) word.pop_back();
         if (word.empty())
-            speakBeep();
+            sound::speakBeep();
         else
             openLink(word);
     }
@@ -402,8 +402,8 @@ private:
         for (char& c : text)
             if (static_cast<unsigned char>(c) < 32) c = ' ';
         if (firstKey_) {
-            speakClick();
-            speakClick();
+            sound::speakClick();
+            sound::speakClick();
             std::fill(field_.begin(), field_.end(), ' ');
         }
         if (anchor_ == 0) {
@@ -423,11 +423,11 @@ private:
 
     // Ctrl+F4: the next key chooses the speed; speech restarts with it.
     void changeSpeed() {
-        playWord("_VELOC");
+        sound::playWord("_VELOC");
         std::uint8_t last = readKeySpoken();
         while (console::keyAvailable()) last = readKeySpoken();
         if (last == 27 || last == 13) return;
-        std::string directory = soundDir;
+        std::string directory = sound::soundDir;
         speechDone();
         speechInit(last - '0', directory);
     }
@@ -446,7 +446,7 @@ private:
 
 std::uint8_t readKeySpoken() {
     std::uint8_t key = console::getKey();
-    stopSpeech();
+    sound::stopSpeech();
     speakChar(key);
     return key;
 }
@@ -457,7 +457,7 @@ void flushKeys() {
 
 void readKeyEcho(std::uint8_t& key, std::uint8_t& extended) {
     for (;;) {
-        waitWhileSpeaking();
+        sound::waitWhileSpeaking();
         extended = 32;
         key = console::getKey();
         if (key == 0) {

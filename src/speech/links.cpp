@@ -4,8 +4,8 @@
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
-#include "speech/config.h"
-#include "speech/sound.h"
+#include "settings/config.h"
+#include "sound/sound.h"
 #include "speech/speaking.h"
 
 namespace speech {
@@ -25,7 +25,7 @@ void openLink(const std::string& text) {
 
     // Only the lower-case forms are addresses; "WWW.X.COM" is a file with extension X.
     if (startsWith(word, "http://") || startsWith(word, "https://") || startsWith(word, "www.")) {
-        program = readConfig(defaultSection, "PROG.HTM");
+        program = settings::readConfig(settings::defaultSection, "PROG.HTM");
         parameter = word;
         // Without a browser of its own the address goes to the desktop's.
         if (program.empty()) {
@@ -44,7 +44,7 @@ void openLink(const std::string& text) {
                 program += word;
             }
         } else {
-            program = readConfig(defaultSection, "PROG." + extension);
+            program = settings::readConfig(settings::defaultSection, "PROG." + extension);
             if (program.empty())
                 program = word;
             else
@@ -52,9 +52,9 @@ void openLink(const std::string& text) {
         }
     }
 
-    waitWhileSpeaking();
+    sound::waitWhileSpeaking();
     platform::shellExecute(console::consoleWindow, "open", program, parameter, directory, platform::SW_SHOWNORMAL);
-    waitWhileSpeaking();
+    sound::waitWhileSpeaking();
 }
 
 }  // namespace speech

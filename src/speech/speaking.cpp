@@ -8,28 +8,24 @@
 #include "diphone/translator.h"
 #include "platform/codepage.h"
 #include "servers/dispatch.h"
-#include "speech/pauses.h"
-#include "speech/sound.h"
-#include "speech/state.h"
+#include "sound/pauses.h"
+#include "sound/sound.h"
+#include "sound/state.h"
 #include "vocabulary/numbers.h"
 
 namespace speech {
-
-PunctuationPauses punctuationPauses;
 
 namespace {
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
 bool isWordCharacter(unsigned char c) { return c == ' ' || isLetter(c); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-void play(const std::string& cp1252Path) { audio::playWavFile(platform::cp1252ToUtf8(cp1252Path)); }
-
 std::string phoneticText;   // of the last word run
 
 // A mark at the front of `text`: announced by its sound, then its pause.
 void punctuation(const std::string& text) {
     if (console::keyAvailable()) return;
-    waitWhileSpeaking();
+    sound::waitWhileSpeaking();
     auto mark = static_cast<unsigned char>(text[0]);
     bool blankAfter = text.size() > 1 && text[1] == ' ';
     speakChar(mark);
@@ -38,14 +34,14 @@ void punctuation(const std::string& text) {
     case ')':
     case ':':
     case ';':
-        pauseSpeech(static_cast<unsigned>(punctuationPauses.colon));
+        pauseSpeech(static_cast<unsigned>(sound::punctuationPauses.colon));
         break;
     case ',':
     case '-':
-        if (blankAfter) pauseSpeech(static_cast<unsigned>(punctuationPauses.comma));
+        if (blankAfter) pauseSpeech(static_cast<unsigned>(sound::punctuationPauses.comma));
         break;
     case '.':
-        if (blankAfter) pauseSpeech(static_cast<unsigned>(punctuationPauses.fullStop));
+        if (blankAfter) pauseSpeech(static_cast<unsigned>(sound::punctuationPauses.fullStop));
         break;
     default:
         break;
@@ -56,26 +52,26 @@ bool isMark(unsigned char c) { return c == '(' || c == ')' || c == ',' || c == '
 }  // namespace
 
 void speakText(const std::string& text) {
-    if (serverActive) {
-        waitWhileSpeaking();
+    if (sound::serverActive) {
+        sound::waitWhileSpeaking();
         if (!console::keyAvailable()) {
             servers::serverSpeak(text);
-            waitPending = true;
+            sound::waitPending = true;
         }
         return;
     }
     std::string s = text + " ";
-    speechStopped = false;
+    sound::speechStopped = false;
     unsigned char lastSymbol = ' ';
     int repeats = 0;
-    while (!speechStopped && !s.empty()) {
+    while (!sound::speechStopped && !s.empty()) {
         if (console::keyAvailable()) {
-            stopSpeech();
+            sound::stopSpeech();
             return;
         }
         // Each leading zero is said on its own, so 007 is "zero zero seven".
         while (!s.empty() && s[0] == '0') {
-            playWord("_zero");
+            sound::playWord("_zero");
             s.erase(0, 1);
         }
         if (s.empty()) break;
@@ -104,7 +100,7 @@ void speakText(const std::string& text) {
             unsigned char c = first;
             if (c == lastSymbol) {
                 if (++repeats > 3) {
-                    speakClick();
+                    sound::speakClick();
                     c = ' ';
                 }
             } else {
@@ -114,7 +110,7 @@ void speakText(const std::string& text) {
             if (s[0] == '-') {
                 auto next = static_cast<unsigned char>(s.size() > 1 ? s[1] : ' ');
                 if (next == ' ' || next == '-') punctuation(s);
-                else if (isDigit(next)) playWord("_MENOS");
+                else if (isDigit(next)) sound::playWord("_MENOS");
                 else speakChar('-');
             } else if (s.compare(0, 3, "://") == 0) {
                 spellText(s.substr(0, 1));   // the colon without its pause
@@ -139,13 +135,8 @@ void writelnSpeak(const std::string& text) {
 }
 
 void speakChar(std::uint8_t character) {
-    waitSpeech();
-    play(diphone::lettersDirectory() + "_" + std::to_string(character) + ".wav");
-}
-
-void playWord(const std::string& name) {
-    waitSpeech();
-    play((!name.empty() && name[0] == '_' ? lettersDir : soundDir) + name + ".wav");
+    sound::waitSpeech();
+    sound::playSoundFile(diphone::lettersDirectory() + "_" + std::to_string(character) + ".wav");
 }
 
 void spellText(const std::string& text) {
@@ -165,8 +156,8 @@ void playDialTones(const std::string& text) {
     audio::wavRapid = false;   // the tones keep their recorded pitch
     for (char raw : upperText(text)) {
         if ((raw >= '0' && raw <= '9') || raw == '#' || raw == '*') {
-            play(diphone::lettersDirectory() + "dtmf_" + (raw == '*' ? 'X' : raw) + ".wav");
-            waitWhileSpeaking();
+            sound::playSoundFile(diphone::lettersDirectory() + "dtmf_" + (raw == '*' ? 'X' : raw) + ".wav");
+            sound::waitWhileSpeaking();
             console::sleepPump(100);
         } else if (raw == ',') {
             console::sleepPump(1000);

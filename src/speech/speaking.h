@@ -17,8 +17,6 @@ void writeSpeak(const std::string& text);
 void writelnSpeak(const std::string& text);
 // The recorded sound of one character ("_" + its code + ".wav").
 void speakChar(std::uint8_t character);
-// A named sound: names beginning with '_' from lettersDir, others from soundDir.
-void playWord(const std::string& name);
 // speakChar for each byte; stops before the next one once a key is queued.
 void spellText(const std::string& text);
 // Waits in steps of 50 ms, no longer once a key is queued.

@@ -7,7 +7,7 @@
 #include "audio/riff.h"
 #include "diphone/synthesizer.h"
 #include "platform/codepage.h"
-#include "speech/sound.h"
+#include "sound/sound.h"
 
 namespace vocabulary {
 
@@ -74,8 +74,8 @@ constexpr std::size_t wordSamplesMax = 30000;
 void playCollected(std::vector<std::uint8_t>& image, std::size_t& count) {
     if (count == 0) return;
     audio::buildWavHeader(image.data(), static_cast<std::uint32_t>(count), 11025, 8, 1);
-    speech::playImageAndWait(image.data(), audio::wavHeaderSize + count);
-    speech::waitWhileSpeaking();
+    sound::playImageAndWait(image.data(), audio::wavHeaderSize + count);
+    sound::waitWhileSpeaking();
     count = 0;
 }
 }  // namespace

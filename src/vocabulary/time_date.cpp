@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "speech/speaking.h"
+#include "sound/sound.h"
 #include "vocabulary/numbers.h"
 
 namespace vocabulary {
@@ -26,20 +26,20 @@ int weekdayOf(int day, int month, int year) {
 
 void sayTime(std::uint16_t hour, std::uint16_t minute) {
     speakWords(numberToWords(hour), true);
-    speech::playWord(hour <= 1 ? "_hora" : "_horas");
+    sound::playWord(hour <= 1 ? "_hora" : "_horas");
     if (minute != 0) {
         speakWords(numberToWords(minute), false);
-        speech::playWord(minute == 1 ? "_minuto" : "_minutos");
+        sound::playWord(minute == 1 ? "_minuto" : "_minutos");
     }
 }
 
 void sayDate(std::uint16_t day, std::uint16_t month, std::uint16_t year) {
-    speech::playWord(std::string("_") + weekdays[weekdayOf(day, month, year)]);
-    if (day == 1) speech::playWord("_primeir");
+    sound::playWord(std::string("_") + weekdays[weekdayOf(day, month, year)]);
+    if (day == 1) sound::playWord("_primeir");
     else speakWords(numberToWords(day), false);
-    speech::playWord("_de");
-    if (month >= 1 && month <= 12) speech::playWord(("_" + std::string(months[month - 1])).substr(0, 8));
-    speech::playWord("_de");
+    sound::playWord("_de");
+    if (month >= 1 && month <= 12) sound::playWord(("_" + std::string(months[month - 1])).substr(0, 8));
+    sound::playWord("_de");
     if (year >= 2100) {
         // "dois mil e" plus the last two digits would name another year (2150) or none
         // (2100): from 2100 on the whole number is read.
@@ -47,7 +47,7 @@ void sayDate(std::uint16_t day, std::uint16_t month, std::uint16_t year) {
         return;
     }
     if (year >= 2000) speakWords(numberToWords(2000), false);
-    if (year > 2000) speech::playWord("_e");
+    if (year > 2000) sound::playWord("_e");
     if (year % 100 != 0) speakWords(numberToWords(year % 100), false);
 }
 

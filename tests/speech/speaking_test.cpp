@@ -5,9 +5,9 @@
 #include "console/keyboard.h"
 #include "platform/audio/capture.h"
 #include "speech/control.h"
-#include "speech/sound.h"
+#include "sound/sound.h"
 #include "speech/speaking.h"
-#include "speech/state.h"
+#include "sound/state.h"
 #include "support/voice_fixture.h"
 #include "vocabulary/numbers.h"
 #include "vocabulary/time_date.h"
@@ -103,14 +103,14 @@ TEST_F(Speaking, AKeyStopsAtOnceAndStaysQueued) {
 
 TEST_F(Speaking, SignalsAndWaits) {
     hl::pressCombo("a");
-    speech::speakBeep();   // keys typed ahead are discarded, then the beep
+    sound::speakBeep();   // keys typed ahead are discarded, then the beep
     EXPECT_EQ(names(), (Names{"beep"}));
     EXPECT_EQ(console::keyQueue.count, 0);
 
     platform::audio::clearCapture();
-    speech::speakClick();
+    sound::speakClick();
     EXPECT_EQ(names(), (Names{"click"}));
-    EXPECT_FALSE(speech::isSpeaking());
+    EXPECT_FALSE(sound::isSpeaking());
 
     platform::audio::clearCapture();
     speech::spellText("ab");
@@ -177,7 +177,7 @@ TEST_F(Speaking, TimeAndDate) {
 
 #include "audio/wav_player.h"
 #include "diphone/synthesizer.h"
-#include "speech/pauses.h"
+#include "sound/pauses.h"
 
 class SpeechControl : public VoiceTest {
 protected:
@@ -209,22 +209,22 @@ TEST_F(SpeechControl, SpeedFromTheCallOrTheSettings) {
     }
     settings("VELOCIDADE=2");
     speech::speechInit(0, "");
-    EXPECT_EQ(speech::punctuationPauses.comma, 500);
-    EXPECT_EQ(speech::punctuationPauses.fullStop, 250);   // not configured: the built-in pause
+    EXPECT_EQ(sound::punctuationPauses.comma, 500);
+    EXPECT_EQ(sound::punctuationPauses.fullStop, 250);   // not configured: the built-in pause
     EXPECT_FALSE(audio::wavRapid);
     speech::speechInit(4, "sons");
     EXPECT_TRUE(audio::wavRapid);
-    EXPECT_EQ(speech::soundDir, "sons/");
-    EXPECT_EQ(speech::lettersDir, letters);
+    EXPECT_EQ(sound::soundDir, "sons/");
+    EXPECT_EQ(sound::lettersDir, letters);
     speech::speechInit(4, "");
-    EXPECT_EQ(speech::soundDir, "");
+    EXPECT_EQ(sound::soundDir, "");
 }
 
 TEST_F(SpeechControl, EmptyLettersDirectoryStaysEmpty) {
     std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=\nDIRDIFONES=" << dir
                                        << "/difones/\n[SINTETIZADOR]\nDIFONES3=DIFONES\n";
     speech::speechInit(3, "");
-    EXPECT_EQ(speech::lettersDir, "");   // named sounds are then looked up from the current directory
+    EXPECT_EQ(sound::lettersDir, "");   // named sounds are then looked up from the current directory
 }
 
 TEST_F(SpeechControl, AVoiceThatCannotBeOpenedIsReportedAndEndsTheProgram) {

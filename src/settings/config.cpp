@@ -1,9 +1,9 @@
-#include "speech/config.h"
+#include "settings/config.h"
 
 #include "platform/platform.h"
-#include "speech/state.h"
+#include "settings/start_directory.h"
 
-namespace speech {
+namespace settings {
 
 namespace {
 constexpr char separator = platform::pathSeparator;
@@ -75,4 +75,4 @@ std::string readConfig(const std::string& section, const std::string& key) {
     return nativePath(value);
 }
 
-}  // namespace speech
+}  // namespace settings

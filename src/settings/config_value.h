@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace speech {
+namespace settings {
 
 int configInteger(const std::string& value);
 
-}  // namespace speech
+}  // namespace settings

@@ -1,6 +1,6 @@
 // The configuration lookup over real files: where KALIMO.INI is found, the default
 // section, the value limit and the program-directory marker.
-#include "speech/config.h"
+#include "settings/config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <optional>
 
-#include "speech/state.h"
+#include "settings/start_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -28,15 +28,15 @@ protected:
         fs::create_directories(start_);
         if (const char* old = std::getenv("KALIMO_WINDIR")) oldWindir_ = old;
         ::setenv("KALIMO_WINDIR", windows_.c_str(), 1);
-        oldStart_ = speech::startDir;
-        speech::setStartDirectory(start_.string() + "/");
+        oldStart_ = settings::startDir;
+        settings::setStartDirectory(start_.string() + "/");
     }
     void TearDown() override {
         if (oldWindir_)
             ::setenv("KALIMO_WINDIR", oldWindir_->c_str(), 1);
         else
             ::unsetenv("KALIMO_WINDIR");
-        speech::setStartDirectory(oldStart_);
+        settings::setStartDirectory(oldStart_);
         fs::remove_all(root_);
     }
     static void write(const fs::path& dir, const std::string& text) {
@@ -49,28 +49,28 @@ protected:
 };
 
 TEST_F(Config, TheWindowsDirectoryCopyWinsAndEachCallLooksAgain) {
-    EXPECT_EQ(speech::startDir, start_.string());   // kept without its trailing separator
-    EXPECT_EQ(speech::readConfig("TRADUTOR", "SAPI"), "");   // no file anywhere
-    EXPECT_EQ(speech::configFilePath(), start_.string() + "/KALIMO.INI");
+    EXPECT_EQ(settings::startDir, start_.string());   // kept without its trailing separator
+    EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "");   // no file anywhere
+    EXPECT_EQ(settings::configFilePath(), start_.string() + "/KALIMO.INI");
 
     write(start_, "[TRADUTOR]\nSAPI=start\n");
-    EXPECT_EQ(speech::readConfig("TRADUTOR", "SAPI"), "start");
+    EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "start");
     write(windows_, "[TRADUTOR]\nSAPI=windows\n");
-    EXPECT_EQ(speech::readConfig("TRADUTOR", "SAPI"), "windows");
-    EXPECT_EQ(speech::configFilePath(), windows_.string() + "/KALIMO.INI");
+    EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "windows");
+    EXPECT_EQ(settings::configFilePath(), windows_.string() + "/KALIMO.INI");
     write(windows_, "[TRADUTOR]\nSAPI=edited\n");
-    EXPECT_EQ(speech::readConfig("TRADUTOR", "SAPI"), "edited");
+    EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "edited");
     fs::remove(windows_ / "KALIMO.INI");
-    EXPECT_EQ(speech::readConfig("TRADUTOR", "SAPI"), "start");
-    EXPECT_EQ(speech::readConfig("TRADUTOR", "MISSING"), "");
-    EXPECT_EQ(speech::readConfig("NOSECTION", "SAPI"), "");
+    EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "start");
+    EXPECT_EQ(settings::readConfig("TRADUTOR", "MISSING"), "");
+    EXPECT_EQ(settings::readConfig("NOSECTION", "SAPI"), "");
 }
 
 TEST_F(Config, AnEmptySectionMeansKalimoAndValuesStopAt254Characters) {
     std::string longValue(300, 'v');
     write(windows_, "[KALIMO]\nPROG.HTM=browser\nLONGO=" + longValue + "\n");
-    EXPECT_EQ(speech::readConfig("", "PROG.HTM"), "browser");
-    EXPECT_EQ(speech::readConfig("", "LONGO"), std::string(254, 'v'));
+    EXPECT_EQ(settings::readConfig("", "PROG.HTM"), "browser");
+    EXPECT_EQ(settings::readConfig("", "LONGO"), std::string(254, 'v'));
 }
 
 TEST_F(Config, MarkersStandForTheProgramDirectory) {
@@ -101,19 +101,19 @@ TEST_F(Config, MarkersStandForTheProgramDirectory) {
         if (r.program) ini += std::string("PGMKALIMO=") + r.program + "\n";
         ini += std::string("[TRADUTOR]\nDIR=") + r.value + "\n";
         write(windows_, ini);
-        EXPECT_EQ(speech::readConfig("TRADUTOR", "DIR"), r.expected);
+        EXPECT_EQ(settings::readConfig("TRADUTOR", "DIR"), r.expected);
     }
 }
 
 TEST(StartDirectory, DropsOneTrailingSeparatorAndKeepsTheRootEmpty) {
-    std::string old = speech::startDir;
-    speech::setStartDirectory("/");
-    EXPECT_EQ(speech::startDir, "");
-    speech::setStartDirectory("/home/u");
-    EXPECT_EQ(speech::startDir, "/home/u");
-    speech::captureStartDirectory();   // already noted: stays
-    EXPECT_EQ(speech::startDir, "/home/u");
-    speech::setStartDirectory(old);
+    std::string old = settings::startDir;
+    settings::setStartDirectory("/");
+    EXPECT_EQ(settings::startDir, "");
+    settings::setStartDirectory("/home/u");
+    EXPECT_EQ(settings::startDir, "/home/u");
+    settings::captureStartDirectory();   // already noted: stays
+    EXPECT_EQ(settings::startDir, "/home/u");
+    settings::setStartDirectory(old);
 }
 
 }  // namespace

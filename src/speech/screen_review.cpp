@@ -1,4 +1,4 @@
-#include "console/screen_review.h"
+#include "speech/screen_review.h"
 
 #include <cstdint>
 #include <string>
@@ -7,18 +7,18 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/platform.h"
-#include "speech/sound.h"
+#include "sound/sound.h"
 #include "speech/speaking.h"
-#include "speech/state.h"
+#include "sound/state.h"
 
-namespace console {
+namespace speech {
 
 std::function<void(bool spelled, const std::string& text)> reviewSpeechObserver;
 
 namespace {
 
-constexpr int lastColumn = screenColumns;   // 80
-constexpr int pastLastColumn = screenColumns + 1;
+constexpr int lastColumn = console::screenColumns;   // 80
+constexpr int pastLastColumn = console::screenColumns + 1;
 constexpr std::uint8_t blank = ' ';
 
 std::string searchText;
@@ -47,9 +47,9 @@ bool isAsciiLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' 
 std::uint8_t upper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
 
 // Cells outside the screen read as a blank of attribute 0.
-bool onScreen(int column, int row) { return column >= 1 && column <= lastColumn && row >= 1 && row <= screenRows; }
-std::uint8_t cellChar(int column, int row) { return onScreen(column, row) ? screenCharAt(column, row) : blank; }
-std::uint8_t cellAttr(int column, int row) { return onScreen(column, row) ? screenAttrAt(column, row) : 0; }
+bool onScreen(int column, int row) { return column >= 1 && column <= lastColumn && row >= 1 && row <= console::screenRows; }
+std::uint8_t cellChar(int column, int row) { return onScreen(column, row) ? console::screenCharAt(column, row) : blank; }
+std::uint8_t cellAttr(int column, int row) { return onScreen(column, row) ? console::screenAttrAt(column, row) : 0; }
 
 void say(const std::string& text) {
     if (reviewSpeechObserver) reviewSpeechObserver(false, text);
@@ -62,9 +62,9 @@ void spell(const std::string& text) {
 }
 
 void refuse() {
-    speech::speakBeep();
-    speech::speakClick();
-    speech::speakBeep();
+    sound::speakBeep();
+    sound::speakClick();
+    sound::speakBeep();
 }
 
 struct Field {
@@ -73,15 +73,15 @@ struct Field {
 
 class Review {
 public:
-    Review() : row_(cursorRow()), column_(cursorColumn()) {}
+    Review() : row_(console::cursorRow()), column_(console::cursorColumn()) {}
 
     void run() {
         for (;;) {
-            moveCursor(column_, row_);
-            std::uint8_t key = getKey();
+            console::moveCursor(column_, row_);
+            std::uint8_t key = console::getKey();
             if (key == 27) return;
             if (key == 0)
-                extendedKey(getKey());
+                extendedKey(console::getKey());
             else
                 characterKey(key);
             correct();
@@ -93,7 +93,7 @@ private:
 
     void advance() {
         ++column_;
-        moveCursor(column_, row_);
+        console::moveCursor(column_, row_);
     }
 
     // Moves beyond the screen come back to its edge; each one beeps and drops the
@@ -101,19 +101,19 @@ private:
     void correct() {
         if (column_ < 1) {
             column_ = 1;
-            speech::speakBeep();
+            sound::speakBeep();
         }
         if (column_ > pastLastColumn) {
             column_ = lastColumn;
-            speech::speakBeep();
+            sound::speakBeep();
         }
         if (row_ < 1) {
             row_ = 1;
-            speech::speakBeep();
+            sound::speakBeep();
         }
-        if (row_ > screenRows) {
-            row_ = screenRows;
-            speech::speakBeep();
+        if (row_ > console::screenRows) {
+            row_ = console::screenRows;
+            sound::speakBeep();
         }
     }
 
@@ -140,7 +140,7 @@ private:
                 advance();
             }
             say(word);
-            for (int groups = (further + 2) / 3; groups > 0 && !keyAvailable(); --groups) speech::speakClick();
+            for (int groups = (further + 2) / 3; groups > 0 && !console::keyAvailable(); --groups) sound::speakClick();
             return;
         }
         bool consonantsOnly = true;
@@ -172,7 +172,7 @@ private:
 
     void readRange(int fromRow, int fromColumn, int toRow, int toColumn, bool restore) {
         if (fromRow == toRow && toColumn < fromColumn) {
-            speech::speakBeep();
+            sound::speakBeep();
             return;
         }
         int savedRow = row_, savedColumn = column_;
@@ -180,13 +180,13 @@ private:
         for (int r = fromRow; r <= toRow; ++r) {
             row_ = r;
             int last = r == toRow ? toColumn : lastColumn;
-            if (speech::serverActive) {
+            if (sound::serverActive) {
                 // A server reads a row best as a whole, with its own phrasing.
                 std::string text;
                 for (int c = column_; c <= last; ++c) text += static_cast<char>(cellChar(c, row_));
                 if (!text.empty()) say(text);
             } else {
-                while (column_ <= last && !keyAvailable()) {
+                while (column_ <= last && !console::keyAvailable()) {
                     int before = column_;
                     // Within a range the last column is read too: a mark or letter
                     // standing there would otherwise never be heard.
@@ -195,11 +195,11 @@ private:
                     if (column_ == before) break;   // nothing left that can be read
                 }
             }
-            if (keyAvailable()) break;
+            if (console::keyAvailable()) break;
             column_ = 1;
-            speech::speakClick();
+            sound::speakClick();
         }
-        speech::isSpeaking();
+        sound::isSpeaking();
         if (toColumn >= lastColumn) lineEnd();
         if (restore) {
             row_ = savedRow;
@@ -211,7 +211,7 @@ private:
 
     void search() {
         if (!searchText.empty()) {
-            for (int r = row_; r <= screenRows; ++r) {
+            for (int r = row_; r <= console::screenRows; ++r) {
                 std::string text;
                 for (int c = 1; c <= lastColumn; ++c) text += static_cast<char>(cellChar(c, r));
                 std::size_t from = r == row_ ? static_cast<std::size_t>(column_) : 0;
@@ -219,29 +219,29 @@ private:
                 if (at != std::string::npos) {
                     row_ = r;
                     column_ = static_cast<int>(at) + 1;
-                    speech::speakClick();
+                    sound::speakClick();
                     return;
                 }
             }
         }
-        speech::speakBeep();
-        speech::speakBeep();
+        sound::speakBeep();
+        sound::speakBeep();
     }
 
     void searchPrompt() {
         say("Qual texto");
         searchText.clear();
         for (;;) {
-            std::uint8_t key = getKey();
+            std::uint8_t key = console::getKey();
             if (key == 0) {
-                getKey();   // a key without a character has no place in the text
+                console::getKey();   // a key without a character has no place in the text
                 continue;
             }
             if (key == 27) return;
             if (key == 13) break;
             if (key == 8) {
                 if (!searchText.empty()) {
-                    speech::playWord("_DEL");
+                    sound::playWord("_DEL");
                     speech::speakChar(static_cast<std::uint8_t>(searchText.back()));
                     searchText.pop_back();
                 }
@@ -257,11 +257,11 @@ private:
         say("Entre linha e coluna");
         int digits[4];
         for (int& d : digits) {
-            std::uint8_t key = getKey();
-            if (key == 0) getKey();
+            std::uint8_t key = console::getKey();
+            if (key == 0) console::getKey();
             if (key < '0' || key > '9') {
-                speech::speakBeep();
-                speech::speakBeep();
+                sound::speakBeep();
+                sound::speakBeep();
                 return;
             }
             speech::speakChar(key);
@@ -278,9 +278,9 @@ private:
             refuse();
             return;
         }
-        std::uint8_t key = getKey();
+        std::uint8_t key = console::getKey();
         if (key == 0) {
-            getKey();
+            console::getKey();
             refuse();
             return;
         }
@@ -288,11 +288,11 @@ private:
         switch (what) {
         case 'T':
             if (where == 'T')
-                readRange(1, 1, screenRows, lastColumn, false);
+                readRange(1, 1, console::screenRows, lastColumn, false);
             else if (where == 'I')
                 readRange(1, 1, row_, column_ - 1, false);
             else
-                readRange(row_, column_, screenRows, lastColumn, false);
+                readRange(row_, column_, console::screenRows, lastColumn, false);
             break;
         case 'L':
             if (where == 'T')
@@ -319,15 +319,15 @@ private:
 
     void copyScreen() {
         std::string text;
-        text.reserve(static_cast<std::size_t>(screenRows * (lastColumn + 2)));
-        for (int r = 1; r <= screenRows; ++r) {
+        text.reserve(static_cast<std::size_t>(console::screenRows * (lastColumn + 2)));
+        for (int r = 1; r <= console::screenRows; ++r) {
             for (int c = 1; c <= lastColumn; ++c) {
                 std::uint8_t ch = cellChar(c, r);
                 text += static_cast<char>(ch == 0 ? blank : ch);   // a zero would cut the copy short
             }
             text += "\r\n";
         }
-        copyToClipboard(text.c_str());
+        console::copyToClipboard(text.c_str());
     }
 
     void characterKey(std::uint8_t key) {
@@ -335,7 +335,7 @@ private:
         case 13:
             ++row_;
             column_ = 1;
-            speech::speakClick();
+            sound::speakClick();
             return;
         case ' ': readRow(); return;
         case 8: left(); return;
@@ -347,7 +347,7 @@ private:
             }
             column_ = field().end + 2;
             if (column_ <= lastColumn)
-                speech::speakClick();
+                sound::speakClick();
             else
                 lineEnd();
             return;
@@ -365,14 +365,14 @@ private:
 
     void previousField() {
         column_ = field().start - 2;
-        speech::speakClick();
+        sound::speakClick();
     }
 
     void left() {
         if (column_ > 1)
             speech::speakChar(cellChar(column_ - 1, row_));
         else
-            speech::speakBeep();
+            sound::speakBeep();
         --column_;
     }
 
@@ -380,16 +380,16 @@ private:
         int c = column_ - 1;
         while (c >= 1 && cellChar(c, row_) == blank) --c;
         if (c < 1) {
-            speech::speakBeep();
+            sound::speakBeep();
             column_ = 1;
             return;
         }
         while (c > 1 && cellChar(c - 1, row_) != blank) --c;
         column_ = c;
         if (c == 1)
-            speech::speakBeep();
+            sound::speakBeep();
         else
-            speech::speakClick();
+            sound::speakClick();
     }
 
     void wordRight() {
@@ -398,16 +398,16 @@ private:
         while (c <= lastColumn && cellChar(c, row_) == blank) ++c;
         if (c <= lastColumn) {
             column_ = c;
-            speech::speakClick();
+            sound::speakClick();
         } else {
-            speech::speakBeep();
+            sound::speakBeep();
             lineEnd();
         }
     }
 
     void toLetter(bool first) {
-        for (int i = 0; i < screenRows * lastColumn; ++i) {
-            int n = first ? i : screenRows * lastColumn - 1 - i;
+        for (int i = 0; i < console::screenRows * lastColumn; ++i) {
+            int n = first ? i : console::screenRows * lastColumn - 1 - i;
             int r = n / lastColumn + 1, c = n % lastColumn + 1;
             if (isAsciiLetter(cellChar(c, r))) {
                 row_ = r;
@@ -416,15 +416,15 @@ private:
                 return;
             }
         }
-        speech::speakBeep();
+        sound::speakBeep();
     }
 
     void extendedKey(std::uint8_t code) {
         switch (code) {
         case 59:   // F1
-            if (!(speech::serverActive && keyAvailable())) readWordAt();
+            if (!(sound::serverActive && console::keyAvailable())) readWordAt();
             if (column_ >= lastColumn) {
-                speech::speakClick();
+                sound::speakClick();
                 lineEnd();
             }
             return;
@@ -443,7 +443,7 @@ private:
             column_ = 1;
             if (row_ <= 1) {
                 row_ = 1;
-                speech::speakBeep();
+                sound::speakBeep();
                 return;
             }
             --row_;
@@ -451,13 +451,13 @@ private:
             return;
         case 80:   // Down
             column_ = 1;
-            if (row_ >= screenRows) {
-                row_ = screenRows;
-                speech::speakBeep();
+            if (row_ >= console::screenRows) {
+                row_ = console::screenRows;
+                sound::speakBeep();
                 return;
             }
             ++row_;
-            speech::speakClick();
+            sound::speakClick();
             readRow();
             return;
         case 73:   // Page Up
@@ -466,7 +466,7 @@ private:
             readRow();
             return;
         case 81:   // Page Down
-            row_ = screenRows;
+            row_ = console::screenRows;
             column_ = 1;
             readRow();
             return;
@@ -475,7 +475,7 @@ private:
             if (column_ <= pastLastColumn)
                 speech::speakChar(cellChar(column_, row_));
             else
-                speech::speakBeep();
+                sound::speakBeep();
             ++column_;
             return;
         case 115: wordLeft(); return;        // Ctrl+Left
@@ -492,16 +492,16 @@ private:
 }  // namespace
 
 void screenReview() {
-    speech::speakBeep();
-    int savedColumn = cursorColumn(), savedRow = cursorRow();
+    sound::speakBeep();
+    int savedColumn = console::cursorColumn(), savedRow = console::cursorRow();
     Review().run();
-    speech::speakBeep();
-    speech::speakBeep();
-    moveCursor(savedColumn, savedRow);
+    sound::speakBeep();
+    sound::speakBeep();
+    console::moveCursor(savedColumn, savedRow);
 }
 
 const std::string& reviewSearchText() { return searchText; }
 
 void resetScreenReview() { searchText.clear(); }
 
-}  // namespace console
+}  // namespace speech

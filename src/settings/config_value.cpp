@@ -1,6 +1,6 @@
-#include "speech/config_value.h"
+#include "settings/config_value.h"
 
-namespace speech {
+namespace settings {
 
 int configInteger(const std::string& value) {
     std::size_t i = 0;
@@ -13,4 +13,4 @@ int configInteger(const std::string& value) {
     return static_cast<int>(negative ? -n : n);
 }
 
-}  // namespace speech
+}  // namespace settings

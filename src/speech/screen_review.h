@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace console {
+namespace speech {
 
 // Runs the review loop until Esc.
 void screenReview();
@@ -25,4 +25,4 @@ extern std::function<void(bool spelled, const std::string& text)> reviewSpeechOb
 // Test hook: the search text back to its start (empty), as at program start.
 void resetScreenReview();
 
-}  // namespace console
+}  // namespace speech

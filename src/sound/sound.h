@@ -1,7 +1,7 @@
-// What every layer needs to know about sound without starting it: is anything
-// sounding, wait for it, cut it off, and the two signal sounds (a click for a
-// successful move, a beep for an edge or a refusal). Below both the speech control
-// and the diphone synthesizer, so neither includes the other.
+// What every layer needs to know about sound: is anything sounding, wait for it, cut
+// it off, the two signal sounds (a click for a successful move, a beep for an edge or
+// a refusal) and one recorded word. Below the speech control, the diphone
+// synthesizer and the recorded vocabulary, so none of them includes another.
 //
 // A queued key always silences everything: isSpeaking stops all sound and answers
 // false, and the key stays queued for the next reader.
@@ -9,8 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-namespace speech {
+namespace sound {
 
 bool isSpeaking();
 // Calls isSpeaking; while it is true sleeps until the next message and asks again.
@@ -25,7 +26,13 @@ void speakClick();
 // Discards queued keys, then beeps.
 void speakBeep();
 
+// Starts a recorded sound file (a code page 1252 path) without waiting for it.
+void playSoundFile(const std::string& path);
+// A named sound, after earlier speech: names beginning with '_' from lettersDir,
+// others from soundDir.
+void playWord(const std::string& name);
+
 // Module start-up: state to its start values, the click built, the start directory noted.
 void startUpSound();
 
-}  // namespace speech
+}  // namespace sound

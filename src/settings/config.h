@@ -16,7 +16,7 @@
 
 #include <string>
 
-namespace speech {
+namespace settings {
 
 constexpr const char* configFileName = "KALIMO.INI";
 constexpr const char* defaultSection = "KALIMO";
@@ -33,4 +33,4 @@ std::string configFilePath();
 // A configured path with the separators of this host.
 std::string nativePath(std::string path);
 
-}  // namespace speech
+}  // namespace settings

@@ -2,7 +2,7 @@
 // synthesizer's settings.
 #pragma once
 
-namespace speech {
+namespace sound {
 
 struct PunctuationPauses {
     int fullStop = 250;
@@ -11,4 +11,4 @@ struct PunctuationPauses {
 };
 extern PunctuationPauses punctuationPauses;
 
-}  // namespace speech
+}  // namespace sound

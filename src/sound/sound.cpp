@@ -1,4 +1,4 @@
-#include "speech/sound.h"
+#include "sound/sound.h"
 
 #include <random>
 #include <vector>
@@ -6,11 +6,13 @@
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
-#include "speech/state.h"
+#include "settings/start_directory.h"
+#include "sound/state.h"
 
-namespace speech {
+namespace sound {
 
 namespace {
 constexpr int rate = 11025;
@@ -31,7 +33,7 @@ void startUpSound() {
     // same click on every run as well.
     std::minstd_rand noise(1123);
     for (int i = 0; i < 65; ++i) clickSound[audio::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + noise() % 60);
-    captureStartDirectory();
+    settings::captureStartDirectory();
 }
 
 bool isSpeaking() {
@@ -89,4 +91,11 @@ void speakBeep() {
     waitWhileSpeaking();
 }
 
-}  // namespace speech
+void playSoundFile(const std::string& path) { audio::playWavFile(platform::cp1252ToUtf8(path)); }
+
+void playWord(const std::string& name) {
+    waitSpeech();
+    playSoundFile((!name.empty() && name[0] == '_' ? lettersDir : soundDir) + name + ".wav");
+}
+
+}  // namespace sound

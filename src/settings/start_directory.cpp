@@ -1,16 +1,9 @@
-#include "speech/state.h"
+#include "settings/start_directory.h"
 
 #include "platform/platform.h"
 
-namespace speech {
+namespace settings {
 
-bool serverActive = false;
-int serverType = 4;
-bool waitPending = true;
-bool speechStopped = false;
-bool echoTyped = true;
-std::string soundDir;
-std::string lettersDir;
 std::string startDir;
 
 namespace {
@@ -30,4 +23,4 @@ void captureStartDirectory() {
 
 bool startDirectoryCaptured() { return captured; }
 
-}  // namespace speech
+}  // namespace settings

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "console/screen_review.h"
+#include "speech/screen_review.h"
 #include "platform/headless.h"
 #include "speech/input.h"
 #include "speech/spoken_fixture.h"
-#include "speech/state.h"
+#include "sound/state.h"
 
 using namespace kalimo::testing;
 using Names = std::vector<std::string>;
@@ -22,14 +22,14 @@ protected:
     void SetUp() override {
         SpokenTest::SetUp();
         console::breakCheck = false;   // Ctrl+C is a key of the review, not a break
-        console::resetScreenReview();
-        console::reviewSpeechObserver = [this](bool spelled, const std::string& text) {
+        speech::resetScreenReview();
+        speech::reviewSpeechObserver = [this](bool spelled, const std::string& text) {
             said.push_back(spelled ? "spell:" + text : text);
         };
     }
     void TearDown() override {
-        console::reviewSpeechObserver = nullptr;
-        speech::serverActive = false;
+        speech::reviewSpeechObserver = nullptr;
+        sound::serverActive = false;
         SpokenTest::TearDown();
     }
 
@@ -45,7 +45,7 @@ protected:
         console::moveCursor(column, row);
         clearPlayed();
         said.clear();
-        console::screenReview();
+        speech::screenReview();
     }
 
     // What was played between entering and leaving, without the entry and exit beeps
@@ -84,7 +84,7 @@ TEST_F(ScreenReview, TheCursorFollowsTheReviewPosition) {
     });
     script("key Ctrl+Right\n");
     console::moveCursor(1, 4);
-    console::screenReview();
+    speech::screenReview();
 }
 
 TEST_F(ScreenReview, ColourFieldRunsOverBlanksAndStopsAtSeparatorsAndColours) {
@@ -208,7 +208,7 @@ TEST_F(ScreenReview, Search) {
     review("key F5\ntype casx\nkey Backspace\ntype a\nkey Enter\nkey Ctrl+K\nkey Ctrl+F5\nkey Ctrl+K\n", 1, 2);
     EXPECT_EQ(said, (Names{"Qual texto", "2 11", "6 7"}));
     EXPECT_EQ(inside(), (Names{"_99", "_97", "_115", "_120", "_DEL", "_120", "_97", "click", "click"}));
-    EXPECT_EQ(console::reviewSearchText(), "casa");
+    EXPECT_EQ(speech::reviewSearchText(), "casa");
 
     // The text outlives the review; the search is exact and case-sensitive.
     review("key Ctrl+F5\nkey Ctrl+F5\nkey Ctrl+K\n", 7, 6);
@@ -217,7 +217,7 @@ TEST_F(ScreenReview, Search) {
 
     // Esc abandons the prompt but keeps what was typed.
     review("key F5\ntype CASA\nkey Esc\nkey Ctrl+F5\n", 1, 1);
-    EXPECT_EQ(console::reviewSearchText(), "CASA");
+    EXPECT_EQ(speech::reviewSearchText(), "CASA");
     Names n = inside();
     EXPECT_EQ(Names(n.end() - 2, n.end()), (Names{"beep", "beep"}));
 }
@@ -284,7 +284,7 @@ TEST_F(ScreenReview, AQueuedKeyStopsTheReadingWhereItIs) {
 }
 
 TEST_F(ScreenReview, WithASpeechServerTheWholeScreenGoesRowByRow) {
-    speech::serverActive = true;
+    sound::serverActive = true;
     for (int r = 1; r <= 25; ++r) put(r, "linha " + std::to_string(r));
     review("type tt\nkey Ctrl+K\n", 4, 10);
     ASSERT_EQ(said.size(), 26u);

@@ -1,0 +1,16 @@
+#include "sound/state.h"
+
+#include "sound/pauses.h"
+
+namespace sound {
+
+bool serverActive = false;
+int serverType = 4;
+bool waitPending = true;
+bool speechStopped = false;
+bool echoTyped = true;
+std::string soundDir;
+std::string lettersDir;
+PunctuationPauses punctuationPauses;
+
+}  // namespace sound
