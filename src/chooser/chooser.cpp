@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "speech/input.h"
@@ -12,6 +13,7 @@
 namespace chooser {
 
 namespace {
+namespace key = console::key;
 
 constexpr int listBackground = 6;
 constexpr int ordinaryColour = 15;   // white
@@ -260,16 +262,16 @@ public:
             return false;
         }
         switch (key.code) {
-        case 72: up(shift, current); break;     // Up
-        case 80: down(shift, current); break;   // Down
-        case 73:                                // Page Up
+        case key::up: up(shift, current); break;
+        case key::down: down(shift, current); break;
+        case key::pageUp:
             for (int n = 0; n < 10; ++n) up(shift, current);
             break;
-        case 81:   // Page Down
+        case key::pageDown:
             for (int n = 0; n < 10; ++n) down(shift, current);
             break;
-        case 71:    // Home
-        case 132:   // Ctrl+Page Up
+        case key::home:
+        case key::ctrlPageUp:
             if (shift) {
                 current = std::min(current, count() - 1);
                 for (int i = 0; i <= current; ++i) list_[i].selected = false;
@@ -278,8 +280,8 @@ public:
             }
             current = 0;
             break;
-        case 79:    // End
-        case 118:   // Ctrl+Page Down
+        case key::end:
+        case key::ctrlPageDown:
             if (shift) {
                 for (int i = std::max(current, 0); i < count(); ++i) list_[i].selected = true;
                 sound::speakBeep();
@@ -295,7 +297,7 @@ public:
             break;
         }
         case 98: search(current, searchLetter); break;   // Ctrl+F5: the same letter again
-        case 75:                                         // Left and Right only spell
+        case key::left:  // Left and Right only spell
         case 77: break;
         default: return true;
         }

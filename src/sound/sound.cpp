@@ -23,7 +23,7 @@ constexpr std::uint32_t wakeUpMessage = 1123;
 
 void startUpSound() {
     serverActive = false;
-    serverType = 4;
+    serverType = servers::kind::engineModes;
     waitPending = true;
     speechStopped = false;
     echoTyped = true;
@@ -58,7 +58,7 @@ void waitSpeech() {
 void stopSpeech() {
     audio::stopWav();
     speechStopped = true;
-    if (serverActive && (servers::serverBusy(0) || serverType == 3)) servers::serverStop();
+    if (serverActive && (servers::serverBusy(0) || serverType == servers::kind::ttsEngine)) servers::serverStop();
     if (console::consoleWindow) platform::postMessage(console::consoleWindow, wakeUpMessage, 0, 0);
 }
 

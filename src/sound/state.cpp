@@ -1,11 +1,12 @@
 #include "sound/state.h"
 
+#include "servers/dispatch.h"
 #include "sound/pauses.h"
 
 namespace sound {
 
 bool serverActive = false;
-int serverType = 4;
+int serverType = servers::kind::engineModes;
 bool waitPending = true;
 bool speechStopped = false;
 bool echoTyped = true;

@@ -8,7 +8,7 @@
 namespace sound {
 
 extern bool serverActive;      // a speech server was opened by speechInit
-extern int serverType;         // 3, 4, 5 or 54
+extern int serverType;         // one of servers::kind
 extern bool waitPending;       // the next recorded sound first waits for earlier speech
 extern bool speechStopped;     // set by stopSpeech; the text speaker ends its loop
 extern bool echoTyped;         // the line editor speaks each typed character

@@ -50,7 +50,7 @@ void speechInit(int speed, const std::string& soundDirectory) {
     int serverSpeed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
     int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
     int kind = settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI"));
-    if (kind != 4 && serverSpeed > 10) serverSpeed = 0;
+    if (kind != servers::kind::engineModes && serverSpeed > 10) serverSpeed = 0;
     sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, kind);
     sound::serverType = kind;
 }

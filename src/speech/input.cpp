@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "speech/screen_review.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@
 namespace speech {
 
 namespace {
+namespace key = console::key;
 
 constexpr int fieldLimit = 2048;
 constexpr int selectionBackground = 8;
@@ -140,20 +142,20 @@ private:
             dropSelection();
         }
         switch (code) {
-        case 59:   // F1
+        case key::f1:
             if (altDown())
                 end(104);
             else
                 readNextWord();
             break;
-        case 62:   // F4
+        case key::f4:
             sound::echoTyped = !sound::echoTyped;
             sound::playWord(sound::echoTyped ? "_FALACI" : "_FALDLG");
             break;
-        case 66: vocabulary::speakTime(); break;   // F8
-        case 70: openWordAtCursor(); break;         // F12
-        case 71: cursor_ = 1; break;                // Home
-        case 75:                                    // Left
+        case key::f8: vocabulary::speakTime(); break;
+        case key::f12: openWordAtCursor(); break;
+        case key::home: cursor_ = 1; break;
+        case key::left:
             if (cursor_ == 1) {
                 sound::speakBeep();
             } else {
@@ -161,7 +163,7 @@ private:
                 speakChar(at(cursor_));
             }
             break;
-        case 77:   // Right
+        case key::right:
             if (cursor_ > maximum_) {
                 sound::speakBeep();
             } else {
@@ -173,8 +175,8 @@ private:
                 ++cursor_;
             }
             break;
-        case 79: cursor_ = textEnd(); break;   // End
-        case 83:                               // Delete
+        case key::end: cursor_ = textEnd(); break;
+        case key::del:
             if (hasSelection()) {
                 if (anchor_ > selectionEnd_) std::swap(anchor_, selectionEnd_);
                 cursor_ = anchor_;
@@ -185,19 +187,19 @@ private:
                 deleteAtCursor(true);
             }
             break;
-        case 94: speakText(field_); break;           // Ctrl+F1
-        case 97: changeSpeed(); break;               // Ctrl+F4
-        case 101: vocabulary::speakDate(); break;    // Ctrl+F8
-        case 102:                                    // Ctrl+F9
+        case key::ctrlF1: speakText(field_); break;
+        case key::ctrlF4: changeSpeed(); break;
+        case key::ctrlF8: vocabulary::speakDate(); break;
+        case key::ctrlF9:
             if (review)
                 screenReview();
             else
                 end(102);
             break;
-        case 115: wordLeft(); break;    // Ctrl+Left
-        case 116: wordRight(); break;   // Ctrl+Right
-        case 254: paste(); break;       // Shift+Insert
-        case 255: copy(); break;        // Ctrl+Insert
+        case key::ctrlLeft: wordLeft(); break;
+        case key::ctrlRight: wordRight(); break;
+        case key::shiftInsert: paste(); break;
+        case key::ctrlInsert: copy(); break;
         default:
             if (code >= 120 && code <= 129) break;   // Alt with a digit
             end(code);
@@ -208,12 +210,12 @@ private:
     void ordinaryKey(std::uint8_t key) {
         if (key != 3 && key != 22 && key != 222 && key != 223) dropSelection();
         switch (key) {
-        case 3: copy(); break;   // Ctrl+C
-        case 4:                  // Ctrl+D
+        case key::ctrlC: copy(); break;
+        case key::ctrlD:
             std::fill(field_.begin() + (cursor_ - 1), field_.end(), ' ');
             sound::playWord("_APFCPO");
             break;
-        case 8:   // Backspace
+        case key::backspace:
             if (cursor_ == 1) {
                 sound::speakBeep();
             } else {
@@ -225,30 +227,30 @@ private:
         case 10:
         case 13:
         case 27: end(key); break;
-        case 11: speakText(std::to_string(cursor_)); break;   // Ctrl+K
-        case 19:                                              // Ctrl+S
+        case key::ctrlK: speakText(std::to_string(cursor_)); break;
+        case key::ctrlS:
             field_ = field_.substr(static_cast<std::size_t>(cursor_ - 1));
             field_.resize(static_cast<std::size_t>(maximum_), ' ');
             cursor_ = 1;
             sound::playWord("_APICPO");
             break;
-        case 21:   // Ctrl+U
+        case key::ctrlU:
             field_ = initial_;
             cursor_ = 1;
             sound::speakBeep();
             sound::speakBeep();
             sound::speakBeep();
             break;
-        case 22: paste(); break;   // Ctrl+V
-        case 25:                   // Ctrl+Y
+        case key::ctrlV: paste(); break;
+        case key::ctrlY:
             std::fill(field_.begin(), field_.end(), ' ');
             sound::playWord("_CPOAPA");
             cursor_ = 1;
             break;
-        case 28:   // Ctrl+backslash
+        case key::ctrlBackslash:
             for (char c : field_) playDialTones(std::string(1, c));
             break;
-        case 127: deleteWord(); break;   // Ctrl+Backspace
+        case key::ctrlBackspace: deleteWord(); break;
         case 222:
             sound::waitWhileSpeaking();
             speakText(field_);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
@@ -16,6 +17,7 @@ namespace speech {
 std::function<void(bool spelled, const std::string& text)> reviewSpeechObserver;
 
 namespace {
+namespace key = console::key;
 
 constexpr int lastColumn = console::screenColumns;   // 80
 constexpr int pastLastColumn = console::screenColumns + 1;
@@ -421,25 +423,25 @@ private:
 
     void extendedKey(std::uint8_t code) {
         switch (code) {
-        case 59:   // F1
+        case key::f1:
             if (!(sound::serverActive && console::keyAvailable())) readWordAt();
             if (column_ >= lastColumn) {
                 sound::speakClick();
                 lineEnd();
             }
             return;
-        case 94: {   // Ctrl+F1
+        case key::ctrlF1: {
             Field f = field();
             readRange(row_, f.start, row_, f.end, true);
             return;
         }
-        case 63: searchPrompt(); return;       // F5
-        case 98: search(); return;             // Ctrl+F5
-        case 64: goToRowAndColumn(); return;   // F6
-        case 15: previousField(); return;      // Shift+Tab
-        case 71: column_ = 1; return;   // Home
-        case 79: lineEnd(); return;     // End
-        case 72:                        // Up
+        case key::f5: searchPrompt(); return;
+        case key::ctrlF5: search(); return;
+        case key::f6: goToRowAndColumn(); return;
+        case key::shiftTab: previousField(); return;
+        case key::home: column_ = 1; return;
+        case key::end: lineEnd(); return;
+        case key::up:
             column_ = 1;
             if (row_ <= 1) {
                 row_ = 1;
@@ -449,7 +451,7 @@ private:
             --row_;
             readRow();
             return;
-        case 80:   // Down
+        case key::down:
             column_ = 1;
             if (row_ >= console::screenRows) {
                 row_ = console::screenRows;
@@ -460,28 +462,28 @@ private:
             sound::speakClick();
             readRow();
             return;
-        case 73:   // Page Up
+        case key::pageUp:
             row_ = 1;
             column_ = 1;
             readRow();
             return;
-        case 81:   // Page Down
+        case key::pageDown:
             row_ = console::screenRows;
             column_ = 1;
             readRow();
             return;
-        case 75: left(); return;   // Left
-        case 77:                   // Right
+        case key::left: left(); return;
+        case key::right:
             if (column_ <= pastLastColumn)
                 speech::speakChar(cellChar(column_, row_));
             else
                 sound::speakBeep();
             ++column_;
             return;
-        case 115: wordLeft(); return;        // Ctrl+Left
-        case 116: wordRight(); return;       // Ctrl+Right
-        case 132: toLetter(true); return;    // Ctrl+Page Up
-        case 118: toLetter(false); return;   // Ctrl+Page Down
+        case key::ctrlLeft: wordLeft(); return;
+        case key::ctrlRight: wordRight(); return;
+        case key::ctrlPageUp: toLetter(true); return;
+        case key::ctrlPageDown: toLetter(false); return;
         default: refuse();
         }
     }
