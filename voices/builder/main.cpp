@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_tool.h"
 #include "process_pool.h"
 #include "recording_list.h"
 #include "sample_conversion.h"
@@ -49,29 +50,13 @@ void usage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (a == "--list") {
-            if (!value(o.list)) return false;
-        } else if (a == "--out") {
-            if (!value(o.out)) return false;
-        } else if (a == "--stamp") {
-            if (!value(o.stamp)) return false;
-        } else if (a == "--jobs") {
-            std::string n;
-            if (!value(n)) return false;
-            o.jobs = static_cast<unsigned>(std::strtoul(n.c_str(), nullptr, 10));
-        } else if (!a.empty() && a[0] == '-') {
-            return false;
-        } else {
-            o.only.insert(a);
-        }
-    }
+    std::vector<std::string> names;
+    if (!vb::parseOptions(argc, argv,
+                          {vb::textOption("--list", o.list), vb::textOption("--out", o.out),
+                           vb::textOption("--stamp", o.stamp), vb::unsignedOption("--jobs", o.jobs)},
+                          &names))
+        return false;
+    o.only.insert(names.begin(), names.end());
     return !o.list.empty() && !o.out.empty();
 }
 
@@ -111,26 +96,6 @@ bool makeRecording(const vb::Recording& r, const std::string& dir) {
     return ok;
 }
 
-class Progress {
-public:
-    explicit Progress(std::size_t total) : total_(total), tty_(isatty(STDOUT_FILENO)) {}
-    void step(const std::string& name) {
-        ++done_;
-        if (tty_) {
-            std::printf("\r  recordings %3zu/%zu  %-12s", done_, total_, name.c_str());
-            if (done_ == total_) std::printf("\n");
-            std::fflush(stdout);
-        } else if (done_ * 10 / total_ != (done_ - 1) * 10 / total_) {
-            std::printf("  recordings %zu/%zu\n", done_, total_);
-            std::fflush(stdout);
-        }
-    }
-
-private:
-    std::size_t total_, done_ = 0;
-    bool tty_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,7 +128,7 @@ int main(int argc, char** argv) {
     if (!o.stamp.empty() && o.only.empty()) std::filesystem::remove(o.stamp, ec);
 
     unsigned jobs = o.jobs ? o.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    Progress progress(chosen.size());
+    vb::Progress progress("recordings", chosen.size());
     std::size_t failed = 0;
     std::vector<const vb::Recording*> spoken;
     for (const vb::Recording& r : chosen) {

@@ -81,6 +81,16 @@ std::vector<double> halveRate(const std::vector<std::int16_t>& in) {
     return out;
 }
 
+double loudestWindow(const std::vector<double>& samples) {
+    double loudest = 0.0, energy = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        energy += samples[i] * samples[i];
+        if (i >= static_cast<std::size_t>(kLoudnessWindow)) energy -= samples[i - kLoudnessWindow] * samples[i - kLoudnessWindow];
+        loudest = std::max(loudest, std::sqrt(std::max(0.0, energy) / kLoudnessWindow));
+    }
+    return loudest;
+}
+
 std::vector<std::uint8_t> toRecording(const std::vector<double>& samples) {
     const long n = static_cast<long>(samples.size());
     double peak = 0.0;
@@ -88,12 +98,7 @@ std::vector<std::uint8_t> toRecording(const std::vector<double>& samples) {
     if (peak < 1.0) return {};
     // Every window position counts, so that no later cut of the same sound finds a
     // louder 10 ms than the one the gain was chosen for.
-    double loudest = 0.0, energy = 0.0;
-    for (long i = 0; i < n; ++i) {
-        energy += samples[i] * samples[i];
-        if (i >= kLoudnessWindow) energy -= samples[i - kLoudnessWindow] * samples[i - kLoudnessWindow];
-        loudest = std::max(loudest, std::sqrt(std::max(0.0, energy) / kLoudnessWindow));
-    }
+    const double loudest = loudestWindow(samples);
     // The peak ceiling rounds to kPeakLevel exactly, never past it.
     const double gain = std::min((kPeakLevel + 0.49) / peak, kLoudnessLevel / loudest);
 

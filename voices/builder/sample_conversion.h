@@ -20,6 +20,10 @@ inline constexpr int kPeakLevel = 113;
 // ceiling a little under it, about 2 dB at most.
 inline constexpr double kLoudnessLevel = 38.0;
 
+// The RMS of the loudest 10 ms (every window position counts), in the units of the
+// samples: the loudness both the recordings and the diphone units are brought to.
+double loudestWindow(const std::vector<double>& samples);
+
 // Halves the rate through a low-pass filter that removes what would alias.
 std::vector<double> halveRate(const std::vector<std::int16_t>& in);
 

@@ -40,7 +40,9 @@
 #include <vector>
 
 #include "database.h"
+#include "build_tool.h"
 #include "process_pool.h"
+#include "sample_conversion.h"
 #include "diphone/translator.h"
 #include "diphone/units.h"
 #include "platform/codepage.h"
@@ -51,16 +53,14 @@
 #include "unit_render.h"
 
 namespace ub = unitbuilder;
+namespace vb = voicebuilder;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Loudness of the units: the RMS of a syllable's loudest 10 ms, in 8-bit steps, as
-// the recordings have it, so that diphone speech and recorded words sound equally
-// loud; no sample of any unit goes past this peak (about -1 dB of full scale).
-constexpr double kLoudness = 38.0;
-constexpr double kPeakLevel = 113.0;
-constexpr long kLoudnessWindow = 110;
+// Units are brought to the recordings' loudness and peak ceiling
+// (voicebuilder::kLoudnessLevel, kPeakLevel), so that diphone speech and recorded
+// words sound equally loud.
 
 struct Options {
     std::string out, stamp, words, rules, work, probe, check, db, letters;
@@ -81,48 +81,16 @@ void usage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        std::string n;
-        if (a == "--out") {
-            if (!value(o.out)) return false;
-        } else if (a == "--stamp") {
-            if (!value(o.stamp)) return false;
-        } else if (a == "--words") {
-            if (!value(o.words)) return false;
-        } else if (a == "--rules") {
-            if (!value(o.rules)) return false;
-        } else if (a == "--work") {
-            if (!value(o.work)) return false;
-        } else if (a == "--probe") {
-            if (!value(o.probe)) return false;
-        } else if (a == "--check") {
-            if (!value(o.check)) return false;
-        } else if (a == "--db") {
-            if (!value(o.db)) return false;
-        } else if (a == "--letters") {
-            if (!value(o.letters)) return false;
-        } else if (a == "--list") {
-            o.list = true;
-        } else if (a == "--speed") {
-            if (!value(n)) return false;
-            o.speed = std::atoi(n.c_str());
-            if (o.speed < 1 || o.speed > 5) return false;
-        } else if (a == "--share") {
-            if (!value(n)) return false;
-            o.share = std::atof(n.c_str());
-        } else if (a == "--jobs") {
-            if (!value(n)) return false;
-            o.jobs = static_cast<unsigned>(std::strtoul(n.c_str(), nullptr, 10));
-        } else {
-            return false;
-        }
-    }
+    if (!vb::parseOptions(argc, argv,
+                          {vb::textOption("--out", o.out), vb::textOption("--stamp", o.stamp),
+                           vb::textOption("--words", o.words), vb::textOption("--rules", o.rules),
+                           vb::textOption("--work", o.work), vb::textOption("--probe", o.probe),
+                           vb::textOption("--check", o.check), vb::textOption("--db", o.db),
+                           vb::textOption("--letters", o.letters), vb::switchOption("--list", o.list),
+                           vb::integerOption("--speed", o.speed), vb::realOption("--share", o.share),
+                           vb::unsignedOption("--jobs", o.jobs)}))
+        return false;
+    if (o.speed < 1 || o.speed > 5) return false;
     if (!o.check.empty()) return !o.rules.empty() && !o.db.empty();
     if (!o.words.empty() && o.rules.empty()) return false;
     return o.list || !o.probe.empty() || !o.out.empty();
@@ -209,26 +177,6 @@ bool readWorkFile(const std::string& path, std::vector<double>& samples) {
     return static_cast<bool>(in);
 }
 
-class Progress {
-public:
-    explicit Progress(std::size_t total) : total_(total), tty_(isatty(STDOUT_FILENO)) {}
-    void step() {
-        ++done_;
-        if (tty_) {
-            std::printf("\r  units %4zu/%zu", done_, total_);
-            if (done_ == total_) std::printf("\n");
-            std::fflush(stdout);
-        } else if (done_ * 10 / total_ != (done_ - 1) * 10 / total_) {
-            std::printf("  units %zu/%zu\n", done_, total_);
-            std::fflush(stdout);
-        }
-    }
-
-private:
-    std::size_t total_, done_ = 0;
-    bool tty_;
-};
-
 bool renderAll(const std::vector<Planned>& units, const std::string& work, unsigned jobs) {
     struct Job {
         std::size_t unit;
@@ -237,7 +185,7 @@ bool renderAll(const std::vector<Planned>& units, const std::string& work, unsig
     std::vector<Job> all;
     for (const ub::Speed& s : ub::kSpeeds)
         for (std::size_t i = 0; i < units.size(); ++i) all.push_back({i, &s});
-    Progress progress(all.size());
+    vb::Progress progress("units", all.size());
     std::size_t failed = 0;
     long lost = voicebuilder::runInProcesses(
         all.size(), jobs, "kalimo-unitbuilder",
@@ -252,16 +200,6 @@ bool renderAll(const std::vector<Planned>& units, const std::string& work, unsig
     if (lost < 0) return false;
     if (failed) std::fprintf(stderr, "kalimo-unitbuilder: %zu of %zu units failed\n", failed, all.size());
     return failed == 0;
-}
-
-double loudestWindow(const std::vector<double>& s) {
-    double energy = 0, loudest = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        energy += s[i] * s[i];
-        if (i >= static_cast<std::size_t>(kLoudnessWindow)) energy -= s[i - kLoudnessWindow] * s[i - kLoudnessWindow];
-        loudest = std::max(loudest, std::sqrt(std::max(0.0, energy) / kLoudnessWindow));
-    }
-    return loudest;
 }
 
 int build(const Options& o) {
@@ -298,7 +236,7 @@ int build(const Options& o) {
                 return 1;
             }
             for (double v : samples[s][i]) peak = std::max(peak, std::fabs(v));
-            if (units[i].plan.shape == ub::Shape::Whole) syllables.push_back(loudestWindow(samples[s][i]));
+            if (units[i].plan.shape == ub::Shape::Whole) syllables.push_back(vb::loudestWindow(samples[s][i]));
         }
     }
     std::sort(syllables.begin(), syllables.end());
@@ -307,7 +245,7 @@ int build(const Options& o) {
         std::fprintf(stderr, "kalimo-unitbuilder: the voice said nothing audible\n");
         return 1;
     }
-    const double gain = std::min(kPeakLevel / peak, kLoudness / typical);
+    const double gain = std::min(vb::kPeakLevel / peak, vb::kLoudnessLevel / typical);
 
     std::uintmax_t bytes = 0;
     for (std::size_t s = 0; s < std::size(ub::kSpeeds); ++s) {
