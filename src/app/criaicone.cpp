@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/input.h"
+#include "sound/sound.h"
 #include "speech/speaking.h"
 
 namespace app {
@@ -35,6 +36,26 @@ void giveUp() {
     speech::flushKeys();
     speech::writelnSpeak("Desistiu");
 }
+
+// A refusal: the error beep, then the reason said and shown.
+void refuse(const char* reasonUtf8) {
+    sound::speakBeep();
+    speech::writelnSpeak(text(reasonUtf8));
+}
+
+// Why a typed name cannot become the shortcut's file name; null when it can.
+const char* nameRefusal(const std::string& name) {
+    using platform::LinkNameProblem;
+    switch (platform::linkNameProblem(name, platform::shortcutExtension(shortcutKind()))) {
+        case LinkNameProblem::separator: return "O nome não pode ter barra";
+        case LinkNameProblem::reserved: return "Esse nome é reservado";
+        case LinkNameProblem::control: return "O nome tem um caractere de controle";
+        case LinkNameProblem::tooLong: return "O nome é longo demais";
+        case LinkNameProblem::none:
+        case LinkNameProblem::empty: break;   // empty gives up before this is asked
+    }
+    return nullptr;
+}
 }  // namespace
 
 void shortcutDialogue() {
@@ -46,10 +67,16 @@ void shortcutDialogue() {
     if (program.empty()) return giveUp();
     program = completedPath(program);
 
-    speech::writelnSpeak(text("Qual o nome do ícone? "));
+    // A name that cannot be a file name is refused where it is typed, and asked again.
     std::string name;
-    speech::readLineSpoken(name);
-    if (name.empty()) return giveUp();
+    for (;;) {
+        speech::writelnSpeak(text("Qual o nome do ícone? "));
+        speech::readLineSpoken(name);
+        if (name.empty()) return giveUp();
+        const char* refusal = nameRefusal(name);
+        if (!refusal) break;
+        refuse(refusal);
+    }
 
     speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
     std::string workingDirectory;
@@ -99,7 +126,10 @@ void shortcutDialogue() {
     speech::readKeyEcho(confirm, extended);
     lineEnd();
     if (confirm != 13) return giveUp();
-    createDesktopLink(name, program, modifiers, letter, workingDirectory);
+    if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
+        refuse("Não foi possível gravar o ícone na área de trabalho");
+        giveUp();
+    }
 }
 
 void runCriaicone() {

@@ -1,43 +1,35 @@
 #include "app/desktop_link.h"
 
 #include <cctype>
-#include <sys/stat.h>
 
-#include "platform/desktop.h"
 #include "settings/config.h"
-#include "sound/sound.h"
 
 namespace app {
 
-namespace {
-// A desktop folder that does not exist yet is made, as the desktop itself would; only
-// the last step of the path, so a wrong setting cannot scatter folders around.
-void makeDesktopFolder(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) ::mkdir(folder.c_str(), 0755);
+platform::ShortcutKind shortcutKind() {
+    std::string kind = settings::readConfig("KALIMO", "ATALHO");
+    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (kind == "LNK") return platform::ShortcutKind::shellLink;
+    if (kind == "DESKTOP") return platform::ShortcutKind::launcher;
+    return platform::nativeShortcutKind();
 }
-}  // namespace
 
-void createDesktopLink(const std::string& name, const std::string& programPath, std::uint16_t modifiers,
+bool createDesktopLink(const std::string& name, const std::string& programPath, std::uint16_t modifiers,
                        std::uint8_t letter, const std::string& workingDirectory) {
-    if (!platform::isSafeLinkName(name)) {
-        // A separator, "." or "..", or a control byte would put the file somewhere else.
-        sound::speakBeep();
-        return;
-    }
+    const platform::ShortcutKind kind = shortcutKind();
+    const std::string extension = platform::shortcutExtension(kind);
+    // A separator, "." or "..", or a control byte would put the file somewhere else.
+    if (platform::linkNameProblem(name, extension) != platform::LinkNameProblem::none) return false;
     platform::ShellLink link;
     link.path = programPath;
     link.workingDirectory = workingDirectory;
     link.hasWorkingDirectory = true;
     if (letter != 0 && letter != 13)
         link.hotKey = static_cast<std::uint16_t>(std::toupper(letter) + modifiers);
-    makeDesktopFolder(platform::desktopDirectory());
-    // "[KALIMO] ATALHO=DESKTOP" asks for a launcher this host's desktops start
-    // directly, instead of the shell link.
-    std::string kind = settings::readConfig("KALIMO", "ATALHO");
-    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (kind == "DESKTOP") platform::saveDesktopLauncher(name, link, platform::desktopLinkPath(name, ".desktop"));
-    else platform::saveShellLink(link, platform::desktopLinkPath(name, ".lnk"));
+    if (!platform::makeDesktopDirectory()) return false;
+    const std::string file = platform::desktopLinkPath(name, extension);
+    return kind == platform::ShortcutKind::launcher ? platform::saveDesktopLauncher(name, link, file)
+                                                    : platform::saveShellLink(link, file);
 }
 
 }  // namespace app

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/shell_execute.h"
 
 namespace platform {
 
@@ -101,20 +104,71 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-// A fresh file beside the target; O_EXCL so that it never takes over an existing one.
+// Temporary files are named temporaryPrefix + "PID-COUNTER-NANOSECONDS" + temporarySuffix.
 // The name starts with a dot so that a desktop watching the folder does not show it
 // for the moment it exists.
+const std::string temporaryPrefix = ".kalimo-";
+const std::string temporarySuffix = ".tmp";
+
+// A fresh file beside the target; O_EXCL so that it never takes over an existing one.
 int createTemporary(const std::string& dir, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        tempPath = joinPath(dir, ".kalimo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                                     std::to_string(now.tv_nsec % 100000) + ".tmp");
+        tempPath = joinPath(dir, temporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                                     "-" + std::to_string(now.tv_nsec % 100000) + temporarySuffix);
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// The process that made a temporary file of ours, from its name; 0 when the name is
+// not exactly of createTemporary's form.
+pid_t temporaryOwner(const std::string& name) {
+    const std::size_t fixed = temporaryPrefix.size() + temporarySuffix.size();
+    if (name.size() <= fixed || name.compare(0, temporaryPrefix.size(), temporaryPrefix) != 0 ||
+        name.compare(name.size() - temporarySuffix.size(), temporarySuffix.size(), temporarySuffix) != 0)
+        return 0;
+    const std::string middle = name.substr(temporaryPrefix.size(), name.size() - fixed);
+    std::size_t runs = 0, runStart = 0;
+    for (std::size_t i = 0; i <= middle.size(); ++i) {
+        if (i < middle.size() && middle[i] >= '0' && middle[i] <= '9') continue;
+        if (i == runStart || (i < middle.size() && middle[i] != '-')) return 0;
+        ++runs;
+        runStart = i + 1;
+    }
+    const std::size_t pidEnd = middle.find('-');
+    if (runs != 3 || pidEnd > 9) return 0;   // longer than any pid: not one of ours
+    return static_cast<pid_t>(std::stol(middle.substr(0, pidEnd)));
+}
+
+// Alive, or not ours to know about (another user's): either way its file stays.
+bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A write killed between creating its temporary file and the rename leaves that file
+// behind, hidden; nothing else would ever remove it.
+void removeStaleTemporaries(const std::string& dir) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        const pid_t owner = temporaryOwner(name);
+        if (owner <= 0 || processExists(owner)) continue;
+        const std::string path = joinPath(dir, name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(folder);
+}
+
+// Desktops that ask for a launcher to be trusted before they start it keep that mark
+// in gio metadata. Where there is no gio or no metadata store, it simply fails.
+void markTrusted(const std::string& filePath) {
+    const std::string path = filePath.empty() || filePath[0] == '/' ? filePath : "./" + filePath;
+    int exitCode = 0;
+    startProgram({"gio", "set", "-t", "string", path, "metadata::trusted", "true"}, "", &exitCode);
 }
 
 bool hasControl(const std::string& cp1252) {
@@ -177,12 +231,30 @@ std::string desktopDirectory() {
     return joinPath(home, "Desktop");
 }
 
-bool isSafeLinkName(const std::string& nameCp1252) {
-    if (nameCp1252.empty() || nameCp1252 == "." || nameCp1252 == "..") return false;
-    if (nameCp1252.find_first_of("/\\") != std::string::npos) return false;
-    if (hasControl(nameCp1252)) return false;   // NUL included
-    // One file name, with the longer of our extensions.
-    return cp1252ToUtf8(nameCp1252).size() + std::string(".desktop").size() <= NAME_MAX;
+bool makeDesktopDirectory() {
+    const std::string folder = desktopDirectory();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) ::mkdir(folder.c_str(), 0755);
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+ShortcutKind nativeShortcutKind() {
+#ifdef _WIN32
+    return ShortcutKind::shellLink;
+#else
+    return ShortcutKind::launcher;
+#endif
+}
+
+std::string shortcutExtension(ShortcutKind kind) { return kind == ShortcutKind::launcher ? ".desktop" : ".lnk"; }
+
+LinkNameProblem linkNameProblem(const std::string& nameCp1252, const std::string& extension) {
+    if (nameCp1252.empty()) return LinkNameProblem::empty;
+    if (nameCp1252 == "." || nameCp1252 == "..") return LinkNameProblem::reserved;
+    if (nameCp1252.find_first_of("/\\") != std::string::npos) return LinkNameProblem::separator;
+    if (hasControl(nameCp1252)) return LinkNameProblem::control;   // NUL included
+    if (cp1252ToUtf8(nameCp1252).size() + extension.size() > NAME_MAX) return LinkNameProblem::tooLong;
+    return LinkNameProblem::none;
 }
 
 std::string desktopLinkPath(const std::string& nameCp1252, const std::string& extension) {
@@ -191,6 +263,7 @@ std::string desktopLinkPath(const std::string& nameCp1252, const std::string& ex
 
 bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& bytes, bool executable) {
     const std::string dir = parentDirectory(filePath);
+    removeStaleTemporaries(dir);
     std::string tempPath;
     int fd = createTemporary(dir, tempPath);
     if (fd < 0) return false;
@@ -277,8 +350,10 @@ std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& 
 
 bool saveDesktopLauncher(const std::string& nameCp1252, const ShellLink& link, const std::string& filePath) {
     const std::string text = desktopLauncherText(nameCp1252, link);
-    if (text.empty()) return false;
-    return replaceFile(filePath, std::vector<std::uint8_t>(text.begin(), text.end()), true);
+    if (text.empty() || !replaceFile(filePath, std::vector<std::uint8_t>(text.begin(), text.end()), true))
+        return false;
+    markTrusted(filePath);
+    return true;
 }
 
 }  // namespace platform

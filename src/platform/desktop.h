@@ -3,6 +3,8 @@
 // failed write never leaves a truncated link or loses the one it was to replace.
 // Two kinds of shortcut can be written: a shell link (.lnk, shell_link.h) or a
 // freedesktop launcher (.desktop) that this host's desktops start directly.
+// Temporary files that a killed writer left in a folder are swept before the next
+// write there.
 //
 // Names and link texts are code page 1252; file paths are host paths (UTF-8).
 #pragma once
@@ -21,16 +23,36 @@ namespace platform {
 // The folder is not created.
 std::string desktopDirectory();
 
-// True when the name can become one file name in the desktop folder: not empty, not
-// "." or "..", no '/' or '\\', no NUL or other control character, and short enough
-// for the file system once ".desktop" is added.
-bool isSafeLinkName(const std::string& nameCp1252);
+// Makes the desktop folder when it does not exist yet, as the desktop itself would;
+// only its last step, so a wrong setting cannot scatter folders around. False when
+// there is no folder afterwards.
+bool makeDesktopDirectory();
+
+// The shortcut a desktop of this host starts: a launcher here, a shell link on
+// Windows.
+enum class ShortcutKind { shellLink, launcher };
+ShortcutKind nativeShortcutKind();
+// ".lnk" or ".desktop".
+std::string shortcutExtension(ShortcutKind kind);
+
+// Why a name cannot become one file name in the desktop folder.
+enum class LinkNameProblem {
+    none,
+    empty,
+    separator,   // '/' or '\\'
+    reserved,    // "." or ".."
+    control,     // NUL or another control character
+    tooLong,     // longer than a file name once the extension is added
+};
+LinkNameProblem linkNameProblem(const std::string& nameCp1252, const std::string& extension);
 
 // <desktop folder>/<name><extension> as a host path, e.g. extension ".lnk".
 std::string desktopLinkPath(const std::string& nameCp1252, const std::string& extension);
 
 // Writes bytes to filePath through a temporary file in the same folder, synced and
 // renamed over the target, so readers see either the old file or the whole new one.
+// First it removes the temporary files of earlier writers in that folder whose
+// process is gone (a write killed half-way), and only those.
 // The new file gets the usual permissions (0666 less the umask), plus execute where
 // read is granted when `executable`. False on failure, with the old file intact and
 // the temporary file removed.
@@ -46,7 +68,10 @@ bool loadShellLink(const std::string& filePath, ShellLink& out, std::string* err
 // Path when there is a working directory, and the hot key as X-KDE-Shortcuts.
 // Empty when a text holds a control character, which no key may carry.
 std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& link);
-// Writes that text with replaceFile, executable (desktops start only such launchers).
+// Writes that text with replaceFile, executable (desktops start only such launchers),
+// and marks it trusted where the desktop keeps such a mark (gio metadata), since some
+// desktops start only launchers that are both. The mark is a courtesy: without gio,
+// or when it fails, the launcher is still written and true is returned.
 bool saveDesktopLauncher(const std::string& nameCp1252, const ShellLink& link, const std::string& filePath);
 
 // The hot key as a desktop shortcut text, e.g. 0x0751 -> "Ctrl+Alt+Shift+Q"; empty

@@ -1,5 +1,7 @@
 #include "speech/links.h"
 
+#include <cctype>
+
 #include "console/screen.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
@@ -16,6 +18,14 @@ constexpr std::size_t wordLimit = 255;
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool isSeparator(char c) { return c == platform::pathSeparator || c == '\\'; }
+
+// A document handed to a program: a relative name as "./NAME", so that a word such as
+// "+x.txt" or "-r" reaches the program as a file and is never read as an option.
+std::string documentArgument(const std::string& word) {
+    const bool drive = word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
+    if (word.empty() || isSeparator(word[0]) || drive) return word;
+    return std::string(".") + platform::pathSeparator + word;
+}
 }  // namespace
 
 void openLink(const std::string& text) {
@@ -48,7 +58,7 @@ void openLink(const std::string& text) {
             if (program.empty())
                 program = word;
             else
-                parameter = word;
+                parameter = documentArgument(word);
         }
     }
 

@@ -4,7 +4,8 @@
 //
 // Settings, section "KALIMO" of KALIMO.INI: "PROG.HTM" names the browser;
 // "PROG." + an extension of up to three upper-case characters names the program
-// for that extension.
+// for that extension, which gets a relative document as "./NAME" so that no word
+// becomes one of its options.
 #pragma once
 
 #include <string>

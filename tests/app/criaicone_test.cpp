@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,15 +38,25 @@ protected:
 
     Outcome run(const std::string& script, const std::string& cwd = "", const std::string& audio = "none") {
         std::ofstream(home + "/keys.txt") << script;
+        // The user's settings: the installed ones with the shortcut kind asked for, or
+        // none of their own.
+        const std::string settings = home + "/.config/kalimo/KALIMO.INI";
+        fs::remove(settings);
+        if (!atalho.empty()) {
+            fs::create_directories(home + "/.config/kalimo");
+            std::ofstream(settings) << readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI")
+                                    << "\n[KALIMO]\nATALHO=" << atalho << "\n";
+        }
         Outcome r;
         r.desktop = desktop;
         std::filesystem::remove(home + "/sound.log");
-        r.exitCode = runProgram("criaicone", {},
-                                {"KALIMO_CONSOLE=headless", "KALIMO_AUDIO=" + audio, "KALIMO_KEYS=" + home + "/keys.txt",
-                                 "KALIMO_SOUND_LOG=" + home + "/sound.log", "KALIMO_WINDIR=",
-                                 "KALIMO_SCREEN_DUMP=" + home + "/screen.txt", "HOME=" + home,
-                                 "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DESKTOP_DIR=" + desktop},
-                                "", home + "/stderr.txt", cwd.empty() ? home : cwd);
+        std::vector<std::string> environment = {
+            "KALIMO_CONSOLE=headless", "KALIMO_AUDIO=" + audio, "KALIMO_KEYS=" + home + "/keys.txt",
+            "KALIMO_SOUND_LOG=" + home + "/sound.log", "KALIMO_WINDIR=",
+            "KALIMO_SCREEN_DUMP=" + home + "/screen.txt", "HOME=" + home,
+            "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DESKTOP_DIR=" + desktop};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        r.exitCode = runProgram("criaicone", {}, environment, "", home + "/stderr.txt", cwd.empty() ? home : cwd);
         r.screen = readFile(home + "/screen.txt");
         r.sounds = readFile(home + "/sound.log");
         r.errors = readFile(home + "/stderr.txt");
@@ -71,7 +84,12 @@ protected:
     }
 
     std::string home, desktop;
+    // Most cases read the link back as a shell link, which our reader checks field by field.
+    std::string atalho = "LNK";
+    std::vector<std::string> extraEnvironment;
 };
+
+const std::string beep = " image 512 bytes";   // how the sound log names the error beep
 
 // program, name, working directory, hot key letter, final key
 std::string answers(const std::string& program, const std::string& name, const std::string& work,
@@ -190,14 +208,75 @@ TEST_F(Criaicone, AccentedNamesBecomeUtf8FileNames) {
     EXPECT_NE(r.screen.find("Ícone é"), std::string::npos);
 }
 
-TEST_F(Criaicone, NamesThatWouldLeaveTheDesktopAreRefused) {
-    for (const char* name : {"../fora", "a/b", "..", "."}) {
-        Outcome r = run(answers("prog", name, "", "key Enter\n"));
-        EXPECT_EQ(r.exitCode, 0) << name;
-        EXPECT_EQ(linkCount(), 0) << name;
-        EXPECT_FALSE(fs::exists(home + "/fora.lnk")) << name;
-        EXPECT_FALSE(fs::exists(desktop + "/a")) << name;
+TEST_F(Criaicone, ARefusedNameIsAskedAgainWithItsReason) {
+    const struct {
+        std::string typed;
+        const char* reason;
+    } cases[] = {
+        {"../fora", "O nome não pode ter barra"},
+        {"a\\b", "O nome não pode ter barra"},
+        {"..", "Esse nome é reservado"},
+        {".", "Esse nome é reservado"},
+        {"c1\xC2\x81", "O nome tem um caractere de controle"},
+        {std::string(252, 'a'), "O nome é longo demais"},   // 256 bytes with ".lnk"
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(desktop);
+        Outcome r = run("type prog\nkey Enter\ntype " + c.typed +
+                            "\nkey Enter\ntype Bom\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n",
+                        "", "");
+        EXPECT_EQ(r.exitCode, 0) << c.typed << "\n" << r.errors;
+        EXPECT_EQ(count(r.screen, "Qual o nome do ícone?"), 2) << c.typed << "\n" << r.screen;
+        EXPECT_EQ(count(r.screen, c.reason), 1) << c.typed << "\n" << r.screen;
+        EXPECT_EQ(count(r.sounds, beep), 1) << c.typed << "\n" << r.sounds;
+        EXPECT_EQ(count(r.screen, "Desistiu"), 0) << c.typed;
+        platform::ShellLink l;
+        EXPECT_TRUE(link("Bom", l)) << c.typed;
+        EXPECT_EQ(linkCount(), 1) << c.typed;
+        EXPECT_FALSE(fs::exists(home + "/fora.lnk")) << c.typed;
     }
+}
+
+TEST_F(Criaicone, AnUnwritableDesktopIsSaidAndGivenUp) {
+    const std::string file = home + "/arquivo";
+    std::ofstream(file) << "x";
+    for (const std::string& where : {file, home + "/nao-existe/Desktop"}) {
+        desktop = where;
+        Outcome r = run(answers("prog", "Nome", "", "key Enter\n"), "", "");
+        EXPECT_EQ(r.exitCode, 0) << where << "\n" << r.errors;
+        EXPECT_EQ(count(r.sounds, beep), 1) << where << "\n" << r.sounds;
+        EXPECT_EQ(count(r.screen, "Não foi possível gravar o ícone na área de trabalho"), 1) << where << "\n"
+                                                                                              << r.screen;
+        EXPECT_EQ(count(r.screen, "Desistiu"), 1) << where;
+    }
+    EXPECT_EQ(readFile(file), "x");
+    EXPECT_FALSE(fs::exists(home + "/nao-existe"));
+}
+
+TEST_F(Criaicone, TemporaryFilesOfKilledRunsAreSwept) {
+    // A pid that no process has any more: a child that has ended and been collected.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead), alive = std::to_string(::getpid());
+    const std::vector<std::string> swept = {".kalimo-" + d + "-0-123.tmp", ".kalimo-" + d + "-17-99999.tmp"};
+    const std::vector<std::string> kept = {
+        ".kalimo-" + alive + "-0-1.tmp",   // a writer still at work
+        ".kalimo-" + d + "-0-1.tmp.bak", ".kalimo-" + d + ".tmp", "kalimo-" + d + "-0-1.tmp",
+        ".kalimo-" + d + "-x-1.tmp",       // not our pattern
+    };
+    fs::create_directories(desktop + "/.kalimo-" + d + "-1-1.tmp");   // a folder is never ours
+    for (const auto* names : {&swept, &kept})
+        for (const std::string& name : *names) std::ofstream(desktop + "/" + name) << "partial";
+
+    Outcome r = run(answers("prog", "Nome", "", "key Enter\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    platform::ShellLink l;
+    EXPECT_TRUE(link("Nome", l));
+    for (const std::string& name : swept) EXPECT_FALSE(fs::exists(desktop + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(desktop + "/" + name)) << name;
+    EXPECT_TRUE(fs::is_directory(desktop + "/.kalimo-" + d + "-1-1.tmp"));
 }
 
 TEST_F(Criaicone, ABadKeyScriptNamesItsLine) {
@@ -236,16 +315,32 @@ TEST_F(Criaicone, TypedKeysAreEchoedByTheirSounds) {
     EXPECT_NE(r.sounds.find("/_49.wav"), std::string::npos) << r.sounds;
 }
 
-TEST_F(Criaicone, ADesktopLauncherWhenTheSettingsAskForIt) {
-    std::filesystem::create_directories(home + "/.config/kalimo");
-    std::string ini = readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI");
-    std::ofstream(home + "/.config/kalimo/KALIMO.INI") << ini << "\n[KALIMO]\nATALHO=desktop\n";
-    Outcome r = run(answers("/usr/bin/vi", "Editor", "/tmp", "type e\ntype s\n"));
-    EXPECT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(linkCount(), 0);
-    std::string launcher = readFile(desktop + "/Editor.desktop");
-    EXPECT_NE(launcher.find("\nExec=\"/usr/bin/vi\"\n"), std::string::npos) << launcher;
-    EXPECT_NE(launcher.find("\nPath=/tmp\n"), std::string::npos) << launcher;
-    EXPECT_NE(launcher.find("\nX-KDE-Shortcuts=Ctrl+Alt+E\n"), std::string::npos) << launcher;
-    EXPECT_TRUE(std::filesystem::status(desktop + "/Editor.desktop").permissions() != std::filesystem::perms::none);
+TEST_F(Criaicone, TheShortcutKindFollowsTheSetting) {
+    // A stand-in for gio that notes how it was asked to mark the launcher.
+    fs::create_directories(home + "/bin");
+    std::ofstream(home + "/bin/gio") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/gio.txt\"\n";
+    fs::permissions(home + "/bin/gio", fs::perms::owner_all);
+    extraEnvironment = {"PATH=" + home + "/bin:" + std::getenv("PATH")};
+    const struct {
+        const char* setting;   // "" for no setting of the user's own
+        bool launcher;
+    } cases[] = {{"", true}, {"desktop", true}, {"DESKTOP", true}, {"lnk", false}, {"LNK", false}, {"outro", true}};
+    for (const auto& c : cases) {
+        fs::remove_all(desktop);
+        fs::remove(home + "/gio.txt");
+        atalho = c.setting;
+        Outcome r = run(answers("/usr/bin/vi", "Editor", "/tmp", "type e\ntype s\n"));
+        EXPECT_EQ(r.exitCode, 0) << c.setting << "\n" << r.errors;
+        EXPECT_EQ(linkCount(), c.launcher ? 0 : 1) << c.setting;
+        const std::string file = desktop + "/Editor.desktop";
+        EXPECT_EQ(fs::exists(file), c.launcher) << c.setting;
+        if (!c.launcher) continue;
+        std::string launcher = readFile(file);
+        EXPECT_NE(launcher.find("\nExec=\"/usr/bin/vi\"\n"), std::string::npos) << launcher;
+        EXPECT_NE(launcher.find("\nPath=/tmp\n"), std::string::npos) << launcher;
+        EXPECT_NE(launcher.find("\nX-KDE-Shortcuts=Ctrl+Alt+E\n"), std::string::npos) << launcher;
+        EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none) << c.setting;
+        EXPECT_EQ(readFile(home + "/gio.txt"), "set\n-t\nstring\n" + file + "\nmetadata::trusted\ntrue\n")
+            << c.setting;
+    }
 }

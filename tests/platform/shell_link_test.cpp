@@ -391,32 +391,36 @@ TEST(DesktopFolder, EnvironmentThenUserDirsThenDesktop) {
     EXPECT_EQ(desktopLinkPath("Edi\xE7\xE3o", ".lnk"), "/tmp/area/Edi\xC3\xA7\xC3\xA3o.lnk");
 }
 
-TEST(DesktopFolder, SafeLinkNames) {
+TEST(DesktopFolder, LinkNameProblems) {
+    using P = LinkNameProblem;
     const struct {
         std::string name;
-        bool safe;
+        std::string extension;
+        P problem;
     } cases[] = {
-        {"Editor", true},
-        {"Calculadora do Jo\xE3o", true},
-        {".oculto", true},
-        {"a..b", true},
-        {"\x80 conversor", true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"a/b", false},
-        {"../fora", false},
-        {"a\\b", false},
-        {std::string("a\0b", 3), false},
-        {"linha\nnova", false},
-        {"tab\t", false},
-        {"del\x7F", false},
-        {"c1\x81", false},   // undefined in the code page: a C1 control
-        {std::string(246, 'a'), true},
-        {std::string(248, 'a'), false},   // no room for ".desktop"
-        {std::string(124, '\xE9'), false},   // 248 bytes once in UTF-8
+        {"Editor", ".desktop", P::none},
+        {"Calculadora do Jo\xE3o", ".lnk", P::none},
+        {".oculto", ".desktop", P::none},
+        {"a..b", ".desktop", P::none},
+        {"\x80 conversor", ".desktop", P::none},
+        {"", ".desktop", P::empty},
+        {".", ".desktop", P::reserved},
+        {"..", ".lnk", P::reserved},
+        {"a/b", ".desktop", P::separator},
+        {"../fora", ".desktop", P::separator},
+        {"a\\b", ".lnk", P::separator},
+        {std::string("a\0b", 3), ".desktop", P::control},
+        {"linha\nnova", ".desktop", P::control},
+        {"tab\t", ".desktop", P::control},
+        {"del\x7F", ".desktop", P::control},
+        {"c1\x81", ".desktop", P::control},   // undefined in the code page: a C1 control
+        {std::string(247, 'a'), ".desktop", P::none},
+        {std::string(248, 'a'), ".desktop", P::tooLong},   // no room for ".desktop"
+        {std::string(248, 'a'), ".lnk", P::none},
+        {std::string(124, '\xE9'), ".desktop", P::tooLong},   // 248 bytes once in UTF-8
     };
-    for (const auto& c : cases) EXPECT_EQ(isSafeLinkName(c.name), c.safe) << '"' << c.name << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(linkNameProblem(c.name, c.extension), c.problem) << '"' << c.name << '"' << c.extension;
 }
 
 // ---- freedesktop launcher -------------------------------------------------------------

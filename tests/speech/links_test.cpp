@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
 #include "speech/links.h"
+#include "speech/input.h"
+#include "spoken_fixture.h"
 #include "support/world.h"
 
 using namespace kalimo::testing;
@@ -62,15 +64,19 @@ TEST_F(Links, WhatIsOpenedForEachWord) {
         {"http://a.b/c?d=1", "navegador", "http://a.b/c?d=1"},
         {"https://a.b", "navegador", "https://a.b"},
         // Only the lower-case forms are addresses; this one has the extension "X.C".
-        {"WWW.X.COM", "visor", "WWW.X.COM"},
+        {"WWW.X.COM", "visor", "./WWW.X.COM"},
         // A program runs from the current directory unless it names its own.
         {"prog.exe", work + "/prog.exe", ""},
         {"SETUP.COM", work + "/SETUP.COM", ""},
         {"/usr/local/bin/prog.exe", "/usr/local/bin/prog.exe", ""},
         // Other files: the program set for the extension (with '@' expanded), the
-        // extension taken after the first full stop.
-        {"nota.txt", "/opt/kalimo/bin/editor", "nota.txt"},
-        {"nota.TXT.bak", "/opt/kalimo/bin/editor", "nota.TXT.bak"},
+        // extension taken after the first full stop. A relative name goes as "./NAME",
+        // so that no word is read as an option; a full path as it is.
+        {"nota.txt", "/opt/kalimo/bin/editor", "./nota.txt"},
+        {"nota.TXT.bak", "/opt/kalimo/bin/editor", "./nota.TXT.bak"},
+        {"+x.txt", "/opt/kalimo/bin/editor", "./+x.txt"},
+        {"-r.txt", "/opt/kalimo/bin/editor", "./-r.txt"},
+        {"/home/u/nota.txt", "/opt/kalimo/bin/editor", "/home/u/nota.txt"},
         // Nothing set: the desktop opens the file by its kind.
         {"foto.jpg", "foto.jpg", ""},
         {"LEIAME", "LEIAME", ""},
@@ -150,4 +156,21 @@ TEST_F(Links, AProgramGetsTheWordAsOneArgumentAndNoShellReadsIt) {
 
     EXPECT_FALSE(platform::startProgram({work + "/nao-existe"}, work, &exitCode));
     EXPECT_FALSE(platform::startProgram({}, work, &exitCode));
+}
+
+namespace {
+class LinksFromAField : public SpokenTest {};
+}  // namespace
+
+TEST_F(LinksFromAField, AWordTypedInAFieldReachesTheProgramAsAFile) {
+    // "+x.txt" handed over as it is would be a command to many editors and pagers.
+    const std::string editor = dir + "/editor";
+    std::ofstream(editor) << "#!/bin/sh\n";
+    ::chmod(editor.c_str(), 0755);
+    std::ofstream(dir + "/KALIMO.INI", std::ios::app) << "[KALIMO]\nPROG.TXT=" << editor << "\n";
+    script("type veja +x.txt\nkey Left\nkey F12\nkey Enter\n");
+    std::string text;
+    speech::editLineAt(text, 1, 1, 255);
+    ASSERT_EQ(platform::launches().size(), 1u);
+    EXPECT_EQ(platform::launches()[0].command, (Command{editor, "./+x.txt"}));
 }
