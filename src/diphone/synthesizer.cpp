@@ -10,6 +10,7 @@
 #include "audio/riff.h"
 #include "audio/wav_player.h"
 #include "diphone/translator.h"
+#include "diphone/unit_index.h"
 #include "diphone/units.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
@@ -23,13 +24,6 @@ namespace diphone {
 namespace {
 constexpr std::size_t imageSize = 64000;
 constexpr std::size_t headerSize = audio::wavHeaderSize;
-constexpr std::size_t recordSize = 15;
-
-struct IndexRecord {
-    std::string name;   // upper case, at most 8 characters
-    std::uint16_t samples = 0;
-    std::uint32_t offset = 0;
-};
 
 struct Database {
     std::string name = "DIFONES2";
@@ -66,15 +60,7 @@ bool loadIndex(const std::string& path) {
     std::uint8_t buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
-    db.index.clear();
-    for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize) {
-        const std::uint8_t* r = &bytes[at];
-        IndexRecord record;
-        record.name.assign(reinterpret_cast<const char*>(r + 1), std::min<std::size_t>(r[0], 8));
-        record.samples = static_cast<std::uint16_t>(r[9] | r[10] << 8);
-        record.offset = static_cast<std::uint32_t>(r[11] | r[12] << 8 | r[13] << 16 | static_cast<std::uint32_t>(r[14]) << 24);
-        db.index.push_back(std::move(record));
-    }
+    db.index = decodeIndex(bytes);
     return true;
 }
 

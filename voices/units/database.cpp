@@ -40,22 +40,15 @@ bool writeDatabase(const std::string& dir, const std::string& name, std::vector<
             error = "unit " + u.name + " has " + std::to_string(u.samples.size()) + " samples";
             return false;
         }
-        std::uint8_t record[kRecordSize] = {};
-        record[0] = static_cast<std::uint8_t>(u.name.size());
-        std::memcpy(record + 1, u.name.data(), u.name.size());
-        const auto count = static_cast<std::uint16_t>(u.samples.size());
-        const auto offset = static_cast<std::uint32_t>(data.size());
-        record[9] = static_cast<std::uint8_t>(count);
-        record[10] = static_cast<std::uint8_t>(count >> 8);
-        for (int b = 0; b < 4; ++b) record[11 + b] = static_cast<std::uint8_t>(offset >> (8 * b));
-        index.insert(index.end(), record, record + kRecordSize);
+        diphone::encodeIndexRecord(
+            {u.name, static_cast<std::uint16_t>(u.samples.size()), static_cast<std::uint32_t>(data.size())}, index);
         data.insert(data.end(), u.samples.begin(), u.samples.end());
     }
     // The data first: an index never points into a data file older than itself.
     return writeFile(dir + "/" + name + ".DIF", data, error) && writeFile(dir + "/" + name + ".IND", index, error);
 }
 
-bool readIndex(const std::string& path, std::vector<IndexRecord>& records, std::string& error) {
+bool readIndex(const std::string& path, std::vector<diphone::IndexRecord>& records, std::string& error) {
     records.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -63,13 +56,7 @@ bool readIndex(const std::string& path, std::vector<IndexRecord>& records, std::
         return false;
     }
     const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (std::size_t at = 0; at + kRecordSize <= b.size(); at += kRecordSize) {
-        IndexRecord r;
-        r.name.assign(reinterpret_cast<const char*>(&b[at + 1]), std::min<std::size_t>(b[at], 8));
-        r.count = static_cast<std::uint16_t>(b[at + 9] | b[at + 10] << 8);
-        r.offset = b[at + 11] | b[at + 12] << 8 | b[at + 13] << 16 | static_cast<std::uint32_t>(b[at + 14]) << 24;
-        records.push_back(r);
-    }
+    records = diphone::decodeIndex(b);
     return true;
 }
 

@@ -1,26 +1,19 @@
-// The diphone database on disk, two files per speed: NAME.IND, 15-byte records
-// sorted by unit name in byte order (name length, 8 name bytes in upper case padded
-// with zeros, sample count u16 LE, byte offset u32 LE), and NAME.DIF, the raw 11025
-// Hz 8-bit unsigned mono samples of every unit, one after the other.
+// The diphone database on disk, two files per speed: NAME.IND, the index records
+// the synthesizer reads (diphone/unit_index.h), and NAME.DIF, the raw 11025 Hz 8-bit
+// unsigned mono samples of every unit, one after the other.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace unitbuilder {
+#include "diphone/unit_index.h"
 
-inline constexpr std::size_t kRecordSize = 15;
+namespace unitbuilder {
 
 struct Unit {
     std::string name;
     std::vector<std::uint8_t> samples;
-};
-
-struct IndexRecord {
-    std::string name;
-    std::uint16_t count = 0;
-    std::uint32_t offset = 0;
 };
 
 // Plain rounding onto the 8-bit scale around 128, no dither, so silence stays
@@ -34,6 +27,6 @@ std::vector<std::uint8_t> quantise(const std::vector<double>& samples, double ga
 bool writeDatabase(const std::string& dir, const std::string& name, std::vector<Unit> units, std::string& error);
 
 // Reads an index file whole.
-bool readIndex(const std::string& path, std::vector<IndexRecord>& records, std::string& error);
+bool readIndex(const std::string& path, std::vector<diphone::IndexRecord>& records, std::string& error);
 
 }  // namespace unitbuilder

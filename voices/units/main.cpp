@@ -333,14 +333,14 @@ int probe(const Options& o) {
 // --- Coverage of a word list ---------------------------------------------------
 
 int check(const Options& o) {
-    std::vector<ub::IndexRecord> records;
+    std::vector<diphone::IndexRecord> records;
     std::string error;
     if (!ub::readIndex(o.db + ".IND", records, error)) {
         std::fprintf(stderr, "kalimo-unitbuilder: %s\n", error.c_str());
         return 1;
     }
     std::set<std::string> names;
-    for (const ub::IndexRecord& r : records) names.insert(r.name);
+    for (const diphone::IndexRecord& r : records) names.insert(r.name);
     if (!diphone::loadRules(o.rules + "/regras.rgr") || !diphone::loadExceptions(o.rules + "/portug.exc")) {
         std::fprintf(stderr, "kalimo-unitbuilder: the rule files of %s cannot be read\n", o.rules.c_str());
         return 1;
