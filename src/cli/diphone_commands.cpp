@@ -54,8 +54,7 @@ int units(const Invocation& in) {
         else return usageError(unitsCommand, "one word list");
     }
     if (list.empty()) return usageError(unitsCommand, "which word list?");
-    std::ifstream words(list, std::ios::binary);
-    if (!words) return usageError(unitsCommand, list + " cannot be read");
+    if (!std::ifstream(list, std::ios::binary)) return usageError(unitsCommand, list + " cannot be read");
     ::setenv("KALIMO_CONSOLE", "headless", 1);
     ::setenv("KALIMO_AUDIO", "none", 1);
     if (!platform::startUp(in.argc, in.argv)) return 2;
@@ -66,19 +65,15 @@ int units(const Invocation& in) {
     }
     std::map<std::string, long> wordsNeeding;
     long count = 0;
-    std::string line;
-    while (std::getline(words, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+    diphone::forEachListedWord(list, [&](const std::string& word) {
         ++count;
         std::set<std::string> seen;
-        for (const std::string& name : diphone::unitsNeeded(diphone::translateText(coreText(line))))
+        for (const std::string& name : diphone::unitsNeeded(diphone::translateText(word)))
             if (name[0] == '$' && seen.insert(name).second) ++wordsNeeding[name];
-    }
+    });
     std::vector<std::pair<long, std::string>> rows;
-    for (const auto& [name, n] : wordsNeeding)
-        if (all || !diphone::unitExists(name)) rows.emplace_back(n, name);
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    for (const auto& row : diphone::rankByWords(wordsNeeding))
+        if (all || !diphone::unitExists(row.second)) rows.push_back(row);
     std::printf("%ld words, %zu units needed, %zu %s\n", count, wordsNeeding.size(), rows.size(),
                 all ? "listed" : "missing from the database");
     for (const auto& [n, name] : rows)

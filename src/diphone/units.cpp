@@ -1,7 +1,10 @@
 #include "diphone/units.h"
 
 #include <algorithm>
+#include <fstream>
 #include <string_view>
+
+#include "platform/codepage.h"
 
 namespace diphone {
 
@@ -235,6 +238,26 @@ UnitResolution resolveUnits(const std::string& phonetic, const std::function<boo
     Recorder recorder(&exists);
     walkPhonetic(phonetic, recorder, 0);
     return std::move(recorder.resolution);
+}
+
+bool forEachListedWord(const std::string& path, const std::function<void(const std::string& word)>& word) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        word(platform::isValidUtf8(line) ? platform::utf8ToCp1252(line) : line);
+    }
+    return true;
+}
+
+std::vector<std::pair<long, std::string>> rankByWords(const std::map<std::string, long>& wordsNeeding) {
+    std::vector<std::pair<long, std::string>> rows;
+    for (const auto& [name, n] : wordsNeeding) rows.emplace_back(n, name);
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    return rows;
 }
 
 }  // namespace diphone

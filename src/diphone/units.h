@@ -9,7 +9,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace diphone {
@@ -63,5 +65,12 @@ struct UnitResolution {
     std::vector<std::string> silent;    // names that ended in nothing at all
 };
 UnitResolution resolveUnits(const std::string& phonetic, const std::function<bool(const std::string&)>& exists);
+
+// Word-list coverage, shared by the kalimo tool and the unit builder: calls `word`
+// with each line of a word list (UTF-8 or code page 1252) as code page 1252, blank
+// lines skipped. False when the file cannot be read.
+bool forEachListedWord(const std::string& path, const std::function<void(const std::string& word)>& word);
+// Unit names with the number of words that need each, most needed first, then by name.
+std::vector<std::pair<long, std::string>> rankByWords(const std::map<std::string, long>& wordsNeeding);
 
 }  // namespace diphone

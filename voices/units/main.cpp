@@ -353,20 +353,11 @@ int check(const Options& o) {
         if (it == letters.end()) it = letters.emplace(name, fs::exists(o.letters + "/" + name + ".wav")).first;
         return it->second;
     };
-    std::ifstream in(o.check);
-    if (!in) {
-        std::fprintf(stderr, "kalimo-unitbuilder: %s: cannot be read\n", o.check.c_str());
-        return 1;
-    }
     long words = 0, noisy = 0, silent = 0;
     std::map<std::string, long> missing;
     std::set<std::string> asked;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+    const bool read = diphone::forEachListedWord(o.check, [&](const std::string& text) {
         ++words;
-        const std::string text = platform::isValidUtf8(line) ? platform::utf8ToCp1252(line) : line;
         const std::string phonetic = diphone::translateText(text);
         for (const std::string& n : diphone::unitsNeeded(phonetic)) asked.insert(n);
         const diphone::UnitResolution res = diphone::resolveUnits(phonetic, exists);
@@ -374,12 +365,12 @@ int check(const Options& o) {
         for (const std::string& n : lacking) ++missing[n];
         if (!res.noise.empty()) ++noisy;
         if (!res.silent.empty()) ++silent;
-    }
-    std::vector<std::pair<long, std::string>> byWords;
-    for (const auto& [n, c] : missing) byWords.push_back({c, n});
-    std::sort(byWords.begin(), byWords.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+    if (!read) {
+        std::fprintf(stderr, "kalimo-unitbuilder: %s: cannot be read\n", o.check.c_str());
+        return 1;
+    }
+    const std::vector<std::pair<long, std::string>> byWords = diphone::rankByWords(missing);
     const double limit = words * o.share / 100.0;
     int over = 0;
     std::printf("%ld words, %zu units asked for, %zu in %s.IND; %zu names not found:\n", words, asked.size(),
