@@ -14,8 +14,8 @@ int config(const Invocation& in);
 
 const Command configCommand{"config", "SECTION KEY",
                             "prints the value of KEY in SECTION of KALIMO.INI as the talking console reads it "
-                            "('@' expanded; an empty SECTION means KALIMO); the file it came from goes to "
-                            "standard error",
+                            "('@' expanded; an empty SECTION means KALIMO); the file it came from (the user's "
+                            "copy, or the installed one for a key the copy lacks) goes to standard error",
                             &config};
 const Registration registered(configCommand);
 
@@ -27,10 +27,16 @@ std::string shown(const std::string& text) {
 int config(const Invocation& in) {
     if (in.args.size() != 2) return usageError(configCommand, "a section and a key");
     speech::captureStartDirectory();
+    std::string section = platform::utf8ToCp1252(in.args[0]), key = platform::utf8ToCp1252(in.args[1]);
     std::string path = speech::configFilePath();
-    std::string value = speech::readConfig(platform::utf8ToCp1252(in.args[0]), platform::utf8ToCp1252(in.args[1]));
-    std::fprintf(stderr, "%s%s\n", shown(path).c_str(),
-                 platform::fileExists(path) ? "" : " (no such file: every value is empty)");
+    std::string source = speech::configValueSource(section, key);
+    std::string value = speech::readConfig(section, key);
+    if (!source.empty())
+        std::fprintf(stderr, "%s\n", shown(source).c_str());
+    else
+        std::fprintf(stderr, "%s%s\n", shown(path).c_str(),
+                     platform::fileExists(path) ? " (no such key in it or in the installed settings)"
+                                                : " (no such file: every value is empty)");
     std::printf("%s\n", shown(value).c_str());
     return 0;
 }
