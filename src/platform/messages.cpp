@@ -77,7 +77,7 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
         order.push_back("terminal");
     }
     // A program that only sounds needs no screen: it still sounds from a script or a pipe.
-    bool quietFallback = use == ConsoleUse::IfAvailable && order.back() != "headless";
+    bool quietFallback = use == ConsoleUse::IfAvailable && order.back() != "headless" && order.back() != "invisible";
     if (quietFallback) order.push_back("invisible");
     for (const std::string& name : order) {
         auto b = make(name);
@@ -86,7 +86,7 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
             return true;
         }
         if (b) b->shutdown();
-        if (!quietFallback) std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
+        if (!quietFallback || forced) std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
     }
     std::fprintf(stderr, "kalimo: no console can be opened: run it in a terminal or a graphical session, "
                          "or set KALIMO_CONSOLE=headless for scripted runs\n");

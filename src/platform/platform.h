@@ -6,8 +6,8 @@
 // region that yields WM_PAINT, and a drawing surface addressed in pixels.
 //
 // Backends: "window" (SDL2), "terminal" (ANSI over a tty), "invisible" (no screen,
-// real clock) and "headless" (virtual clock, scripted keys, captured output). `startUp` picks one from KALIMO_CONSOLE or
-// from what the host offers.
+// real clock) and "headless" (virtual clock, scripted keys, captured output).
+// `startUp` picks one from KALIMO_CONSOLE or from what the host offers.
 #pragma once
 
 #include <cstdint>
@@ -144,8 +144,8 @@ bool fileExists(const std::string& path);
 
 // Profile strings over an INI file, read anew on each call. `file` without a
 // directory means the copies in settingsDirectories(), key by key: the first copy
-// that has the key gives its value, even an empty one. Copies at most size - 1 bytes of
-// the value (or the default) and returns their count. Section and key names compare
+// that has the key gives its value, even an empty one. Copies at most size - 1 bytes
+// of the value (or the default) and returns their count. Section and key names compare
 // without regard to case; blanks around names and values are ignored; a value in
 // matching quotes loses them.
 unsigned getPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
