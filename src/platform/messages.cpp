@@ -86,7 +86,7 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
             return true;
         }
         if (b) b->shutdown();
-        if (!quietFallback || forced) std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
+        if (!quietFallback || (forced && *forced)) std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
     }
     std::fprintf(stderr, "kalimo: no console can be opened: run it in a terminal or a graphical session, "
                          "or set KALIMO_CONSOLE=headless for scripted runs\n");
