@@ -71,8 +71,8 @@ std::vector<std::string> settingsDirectories() {
         start = colon + 1;
     }
     candidates.push_back(installConfigDirectory());
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (fileExists(candidates[i] + "/KALIMO.INI")) return {candidates.begin() + static_cast<long>(i), candidates.end()};
+    for (auto found = candidates.begin(); found != candidates.end(); ++found)
+        if (fileExists(*found + "/KALIMO.INI")) return {found, candidates.end()};
     return {userDir};
 }
 

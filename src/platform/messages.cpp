@@ -61,8 +61,9 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
         return true;
     }
     const char* forced = std::getenv("KALIMO_CONSOLE");
+    bool isForced = forced && *forced;
     std::vector<std::string> order;
-    if (forced && *forced) {
+    if (isForced) {
         std::string f = forced;
         if (f != "window" && f != "terminal" && f != "headless" && f != "invisible") {
             std::fprintf(stderr, "KALIMO_CONSOLE=%s: expected window, terminal, headless or invisible\n", forced);
@@ -86,7 +87,8 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
             return true;
         }
         if (b) b->shutdown();
-        if (!quietFallback || (forced && *forced)) std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
+        if (!quietFallback || isForced)
+            std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
     }
     std::fprintf(stderr, "kalimo: no console can be opened: run it in a terminal or a graphical session, "
                          "or set KALIMO_CONSOLE=headless for scripted runs\n");

@@ -32,8 +32,8 @@ protected:
     int run(const std::vector<std::string>& arguments, const std::string& windowsDirectory = "") {
         fs::remove(dir + "/device.raw");
         return runProgram("kalimo", arguments,
-                          {"KALIMO_CONSOLE=", "DISPLAY=", "WAYLAND_DISPLAY=", "KALIMO_AUDIO=sdl", "SDL_AUDIODRIVER=disk",
-                           "SDL_DISKAUDIOFILE=" + dir + "/device.raw", "KALIMO_WINDIR=" + windowsDirectory,
+                          {"KALIMO_CONSOLE=", "DISPLAY=", "WAYLAND_DISPLAY=", "KALIMO_AUDIO=sdl",
+                           "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/device.raw", "KALIMO_WINDIR=" + windowsDirectory,
                            "HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config", "XDG_CONFIG_DIRS=" + dir + "/none"},
                           dir + "/log.txt", dir + "/err.txt");
     }
