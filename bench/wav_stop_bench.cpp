@@ -28,7 +28,6 @@
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "platform/audio/quiet_console.h"
 #include "platform/audio/sdl_device.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -124,7 +123,7 @@ int main(int argc, char** argv) {
     ::setenv("KALIMO_AUDIO", "sdl", 1);
     ::setenv("SDL_AUDIODRIVER", "disk", 0);
     ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-    platform::installBackend(platform::audio::makeQuietBackend());
+    platform::installBackend(platform::makeInvisibleBackend());
     console::startUp();
     console::openConsole();
     int status;

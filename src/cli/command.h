@@ -29,8 +29,9 @@ const std::vector<Command>& commands();
 
 // Starts the platform for a command that makes sound. With an output file: virtual
 // time, every sample into that file (written at once, no window). Without one: the
-// sound device, in real time, and a screen only when `withScreen` (a key can then
-// stop the sound). False when nothing could be started.
+// sound device, in real time, and a screen only when `withScreen` and there is one (a
+// key can then stop the sound); with no terminal and no display the sound still goes
+// to the device. False when nothing could be started.
 bool startSoundOutput(const Invocation& invocation, const std::string& outputFile, bool withScreen);
 
 // "kalimo NAME: MESSAGE" on standard error; returns 2 (a usage error) for `return`.

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/start_directory.h"
-#include "sound/state.h"
 
 namespace cli {
 
@@ -15,8 +14,8 @@ int config(const Invocation& in);
 
 const Command configCommand{"config", "SECTION KEY",
                             "prints the value of KEY in SECTION of KALIMO.INI as the talking console reads it "
-                            "('@' expanded; an empty SECTION means KALIMO); the file it came from goes to "
-                            "standard error",
+                            "('@' expanded; an empty SECTION means KALIMO); the file it came from (the user's "
+                            "copy, or the installed one for a key the copy lacks) goes to standard error",
                             &config};
 const Registration registered(configCommand);
 
@@ -28,10 +27,16 @@ std::string shown(const std::string& text) {
 int config(const Invocation& in) {
     if (in.args.size() != 2) return usageError(configCommand, "a section and a key");
     settings::captureStartDirectory();
+    std::string section = platform::utf8ToCp1252(in.args[0]), key = platform::utf8ToCp1252(in.args[1]);
     std::string path = settings::configFilePath();
-    std::string value = settings::readConfig(platform::utf8ToCp1252(in.args[0]), platform::utf8ToCp1252(in.args[1]));
-    std::fprintf(stderr, "%s%s\n", shown(path).c_str(),
-                 platform::fileExists(path) ? "" : " (no such file: every value is empty)");
+    std::string source = settings::configValueSource(section, key);
+    std::string value = settings::readConfig(section, key);
+    if (!source.empty())
+        std::fprintf(stderr, "%s\n", shown(source).c_str());
+    else
+        std::fprintf(stderr, "%s%s\n", shown(path).c_str(),
+                     platform::fileExists(path) ? " (no such key in it or in the installed settings)"
+                                                : " (no such file: every value is empty)");
     std::printf("%s\n", shown(value).c_str());
     return 0;
 }

@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/audio/quiet_console.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace cli {
@@ -44,10 +42,8 @@ bool startSoundOutput(const Invocation& in, const std::string& output, bool with
         std::filesystem::remove(output, ec);
         return platform::startUp(in.argc, in.argv);
     }
-    if (withScreen) return platform::startUp(in.argc, in.argv);
-    platform::startUp(in.argc, in.argv);
-    platform::installBackend(platform::audio::makeQuietBackend());
-    return true;
+    return platform::startUp(in.argc, in.argv,
+                             withScreen ? platform::ConsoleUse::IfAvailable : platform::ConsoleUse::Invisible);
 }
 
 int usageError(const Command& command, const std::string& message) {

@@ -53,7 +53,11 @@ int speak(const Invocation& in) {
     if (!startSoundOutput(in, output, false)) return 2;
     console::startUp();
     speech::startUp();
-    speech::speechInit(speed, "");
+    if (int code = speech::startSpeech(speed, ""); code != 0) {
+        std::fprintf(stderr, "kalimo speak: %s\n", speech::speechFailureReason(code).c_str());
+        platform::messageBeep(platform::MB_ICONHAND);
+        platform::exitProgram(1);
+    }
     speech::speakText(platform::utf8ToCp1252(text));
     speech::speechDone();
     audio::resetWavPlayer();   // closes the output file

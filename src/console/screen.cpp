@@ -407,7 +407,7 @@ void clockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second
     hundredths = static_cast<std::uint16_t>(t.millisecond / 10);
 }
 
-void closeConsole() {
+void closeConsole(int exitCode) {
     if (screen.open && !screen.closing) {
         screen.closing = true;
         while (keyAvailable()) getKey();
@@ -419,7 +419,7 @@ void closeConsole() {
         destroyWindow(consoleWindow);
         screen.open = false;
     }
-    exitProgram(0);
+    exitProgram(exitCode);
 }
 
 void setWaitingForKey(bool waiting) {

@@ -50,8 +50,8 @@ void pasteFromClipboard(char* buffer, std::size_t capacity);
 void todayDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day, std::uint16_t& weekday);
 void clockTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second, std::uint16_t& hundredths);
 
-// Discards pending keys, destroys the window and ends the program.
-[[noreturn]] void closeConsole();
+// Discards pending keys, destroys the window and ends the program with exitCode.
+[[noreturn]] void closeConsole(int exitCode = 0);
 
 // Internal: whether getKey is blocked (shows the caret while focused).
 void setWaitingForKey(bool waiting);

@@ -62,6 +62,9 @@ public:
     virtual bool setClipboard(const std::string& cp1252) = 0;
     virtual bool getClipboard(std::string& cp1252) = 0;
     virtual void beep(unsigned type) = 0;
+    // False when beep() cannot be heard (a flash, nothing): the platform then sounds
+    // a tone of its own on the wave device.
+    virtual bool beepAudible() const { return true; }
 
     // Time. The headless backend runs a virtual clock; the others the host's.
     virtual std::uint64_t tickCount();
@@ -75,6 +78,7 @@ public:
 std::unique_ptr<Backend> makeHeadlessBackend();
 std::unique_ptr<Backend> makeTerminalBackend();
 std::unique_ptr<Backend> makeWindowBackend();
+std::unique_ptr<Backend> makeInvisibleBackend();
 
 // Host events a backend reports about the window (focus, exposure); the handle lets
 // a backend post input messages to it (0 while no window exists).

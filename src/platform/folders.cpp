@@ -1,6 +1,7 @@
 // Folders: the current directory, the program's own path and the "Windows
 // directory", which on this host is a search so that a fresh install speaks with
-// nothing edited and a user's own copy of KALIMO.INI wins.
+// nothing edited and a user's own copy of KALIMO.INI wins. The folders after the one
+// found stay in the list: a key that the user's copy lacks is read from them.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -57,8 +58,8 @@ std::string modulePath() {
 std::string installDataDirectory() { return envOr("KALIMO_DATADIR", installPrefix() + "/share/kalimo"); }
 std::string installConfigDirectory() { return installPrefix() + "/etc/kalimo"; }
 
-std::string windowsDirectory() {
-    if (const char* forced = std::getenv("KALIMO_WINDIR"); forced && *forced) return forced;
+std::vector<std::string> settingsDirectories() {
+    if (const char* forced = std::getenv("KALIMO_WINDIR"); forced && *forced) return {forced};
     std::string userDir = envOr("XDG_CONFIG_HOME", homeDirectory() + "/.config") + "/kalimo";
     std::vector<std::string> candidates{userDir};
     std::string dirs = envOr("XDG_CONFIG_DIRS", "/etc/xdg");
@@ -70,9 +71,11 @@ std::string windowsDirectory() {
         start = colon + 1;
     }
     candidates.push_back(installConfigDirectory());
-    for (const std::string& dir : candidates)
-        if (fileExists(dir + "/KALIMO.INI")) return dir;
-    return userDir;
+    for (auto found = candidates.begin(); found != candidates.end(); ++found)
+        if (fileExists(*found + "/KALIMO.INI")) return {found, candidates.end()};
+    return {userDir};
 }
+
+std::string windowsDirectory() { return settingsDirectories().front(); }
 
 }  // namespace platform

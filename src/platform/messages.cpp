@@ -27,6 +27,7 @@ std::unique_ptr<Backend> make(const std::string& name) {
     if (name == "window") return makeWindowBackend();
     if (name == "terminal") return makeTerminalBackend();
     if (name == "headless") return makeHeadlessBackend();
+    if (name == "invisible") return makeInvisibleBackend();
     return nullptr;
 }
 }  // namespace
@@ -53,14 +54,19 @@ void installBackend(std::unique_ptr<Backend> b) {
     keyState = 0;
 }
 
-bool startUp(int argc, char** argv) {
+bool startUp(int argc, char** argv, ConsoleUse use) {
     if (argc > 0 && argv && argv[0]) programPath = argv[0];
+    if (use == ConsoleUse::Invisible) {
+        installBackend(makeInvisibleBackend());
+        return true;
+    }
     const char* forced = std::getenv("KALIMO_CONSOLE");
+    bool isForced = forced && *forced;
     std::vector<std::string> order;
-    if (forced && *forced) {
+    if (isForced) {
         std::string f = forced;
-        if (f != "window" && f != "terminal" && f != "headless") {
-            std::fprintf(stderr, "KALIMO_CONSOLE=%s: expected window, terminal or headless\n", forced);
+        if (f != "window" && f != "terminal" && f != "headless" && f != "invisible") {
+            std::fprintf(stderr, "KALIMO_CONSOLE=%s: expected window, terminal, headless or invisible\n", forced);
             return false;
         }
         order.push_back(f);
@@ -71,6 +77,9 @@ bool startUp(int argc, char** argv) {
         if ((display && *display) || (wayland && *wayland)) order.push_back("window");
         order.push_back("terminal");
     }
+    // A program that only sounds needs no screen: it still sounds from a script or a pipe.
+    bool quietFallback = use == ConsoleUse::IfAvailable && order.back() != "headless" && order.back() != "invisible";
+    if (quietFallback) order.push_back("invisible");
     for (const std::string& name : order) {
         auto b = make(name);
         if (b && b->start()) {
@@ -78,7 +87,8 @@ bool startUp(int argc, char** argv) {
             return true;
         }
         if (b) b->shutdown();
-        std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
+        if (!quietFallback || isForced)
+            std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
     }
     std::fprintf(stderr, "kalimo: no console can be opened: run it in a terminal or a graphical session, "
                          "or set KALIMO_CONSOLE=headless for scripted runs\n");

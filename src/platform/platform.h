@@ -5,9 +5,9 @@
 // inside its pumps. Windows: one console window with a window procedure, an update
 // region that yields WM_PAINT, and a drawing surface addressed in pixels.
 //
-// Backends: "window" (SDL2), "terminal" (ANSI over a tty) and "headless" (virtual
-// clock, scripted keys, captured output). `startUp` picks one from KALIMO_CONSOLE or
-// from what the host offers.
+// Backends: "window" (SDL2), "terminal" (ANSI over a tty), "invisible" (no screen,
+// real clock) and "headless" (virtual clock, scripted keys, captured output).
+// `startUp` picks one from KALIMO_CONSOLE or from what the host offers.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +20,19 @@
 namespace platform {
 
 // ---- start-up ----------------------------------------------------------------
-// Chooses and starts the console backend. KALIMO_CONSOLE=window|terminal|headless
-// forces one; otherwise a display gives the window, a terminal the terminal backend,
-// and with neither the headless one. A forced backend that cannot start falls back
-// (window -> terminal -> error). Returns false with a message on stderr when nothing
-// usable is left. argv[0] is kept as the module path.
-bool startUp(int argc, char** argv);
+// What a program needs of its console. Interactive: a screen and keys. IfAvailable:
+// a screen when there is one (a key can then stop the sound), else the invisible
+// console. Invisible: never a screen; it shows nothing, takes no keys and keeps
+// real time, so sound still reaches the device from scripts and pipes.
+enum class ConsoleUse { Interactive, IfAvailable, Invisible };
+
+// Chooses and starts the console backend. KALIMO_CONSOLE=window|terminal|headless|
+// invisible forces one (but for ConsoleUse::Invisible); otherwise a display gives the
+// window, a terminal the terminal backend. A backend that cannot start falls back
+// (window -> terminal -> invisible when the use allows it, else an error). Returns
+// false with a message on stderr when nothing usable is left. argv[0] is kept as
+// the module path.
+bool startUp(int argc, char** argv, ConsoleUse use = ConsoleUse::Interactive);
 const char* backendName();
 
 // ---- messages ------------------------------------------------------------------
@@ -97,6 +104,8 @@ void destroyCaret();
 bool setClipboardText(const std::string& cp1252);
 // False when the clipboard cannot be opened; an empty text when it holds none.
 bool getClipboardText(std::string& cp1252);
+// The host's beep; it needs no sound files. MB_ICONHAND is the one for an error.
+constexpr unsigned MB_ICONHAND = 0x10;
 void messageBeep(unsigned type);
 // A looping in-memory RIFF WAV image (tone service); a new one replaces the old.
 void playSoundLoop(const std::vector<std::uint8_t>& wavImage);
@@ -126,18 +135,25 @@ std::string currentDirectory();                       // no trailing separator b
 bool setCurrentDirectory(const std::string& path);
 std::string modulePath();                             // the program's own file
 std::string windowsDirectory();                       // see folders.cpp for the search
+// The Windows directory first, then the folders searched after it (most personal
+// first, the installation's own last); KALIMO_WINDIR stands alone.
+std::vector<std::string> settingsDirectories();
 std::string installDataDirectory();                   // share/kalimo of this installation
 std::string installConfigDirectory();                 // etc/kalimo of this installation
 bool fileExists(const std::string& path);
 
 // Profile strings over an INI file, read anew on each call. `file` without a
-// directory means the copy in windowsDirectory(). Copies at most size - 1 bytes of
-// the value (or the default) and returns their count. Section and key names compare
+// directory means the copies in settingsDirectories(), key by key: the first copy
+// that has the key gives its value, even an empty one. Copies at most size - 1 bytes
+// of the value (or the default) and returns their count. Section and key names compare
 // without regard to case; blanks around names and values are ignored; a value in
 // matching quotes loses them.
 unsigned getPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                                  char* buffer, unsigned size, const std::string& file);
 std::string getProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                              unsigned size, const std::string& file);
+// The copy of `file` that gives the key (its whole value in `value`), or "" when none does.
+std::string profileSource(const std::string& section, const std::string& key, const std::string& file,
+                          std::string& value);
 
 }  // namespace platform

@@ -1,5 +1,10 @@
 // Profile strings: the INI reading that the configuration lookup and the console's
 // appearance settings are written against. Read anew on every call.
+//
+// A bare file name is read in the settings folders in turn, most personal first: a
+// key that the user's copy lacks (or a copy that cannot be read) takes its value from
+// the next copy, down to the installed one. A key present with an empty value is
+// not lacking: some settings mean something when empty.
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -22,9 +27,11 @@ bool sameName(const std::string& a, const std::string& b) {
            });
 }
 
-std::string resolve(const std::string& file) {
-    if (file.find('/') != std::string::npos) return file;
-    return windowsDirectory() + "/" + file;
+std::vector<std::string> copiesOf(const std::string& file) {
+    if (file.find('/') != std::string::npos) return {file};
+    std::vector<std::string> copies;
+    for (const std::string& dir : settingsDirectories()) copies.push_back(dir + "/" + file);
+    return copies;
 }
 
 bool lookUp(const std::string& path, const std::string& section, const std::string& key, std::string& value) {
@@ -54,11 +61,18 @@ bool lookUp(const std::string& path, const std::string& section, const std::stri
 }
 }  // namespace
 
+std::string profileSource(const std::string& section, const std::string& key, const std::string& file,
+                          std::string& value) {
+    for (const std::string& copy : copiesOf(file))
+        if (lookUp(copy, section, key, value)) return copy;
+    return {};
+}
+
 unsigned getPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                                  char* buffer, unsigned size, const std::string& file) {
     if (!buffer || size == 0) return 0;
     std::string value;
-    if (!lookUp(resolve(file), section, key, value)) value = trim(defaultValue);
+    if (profileSource(section, key, file, value).empty()) value = trim(defaultValue);
     unsigned n = static_cast<unsigned>(std::min<std::size_t>(value.size(), size - 1));
     std::memcpy(buffer, value.data(), n);
     buffer[n] = '\0';

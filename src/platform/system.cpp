@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sound_log.h"
 #include "platform/sound_loop.h"
+#include "platform/wave_out.h"
 
 namespace platform {
 
@@ -20,6 +21,28 @@ const auto startTime = std::chrono::steady_clock::now();
 std::vector<std::function<void()>> exitHandlers;
 bool exitThrows = false;
 bool exiting = false;
+
+// The platform's own beep where the console cannot sound one: a short tone built
+// here, so it needs no voice data. It is waited for, since the program may end
+// right after it.
+void playBeepTone() {
+    constexpr std::uint32_t rate = 11025;
+    constexpr int period = 14, cycles = 120;   // about 790 Hz for about 150 ms
+    std::vector<std::uint8_t> samples;
+    for (int c = 0; c < cycles; ++c)
+        for (int i = 0; i < period; ++i) samples.push_back(i < period / 2 ? 168 : 88);
+    samples.push_back(128);
+    WaveOutHandle device = 0;
+    if (waveOutOpen(&device, pcmFormat(rate, 8, 1), 0) != MMSYSERR_NOERROR) return;
+    WaveHeader header{};
+    header.data = samples.data();
+    header.bufferLength = static_cast<std::uint32_t>(samples.size());
+    if (waveOutPrepareHeader(device, &header) == MMSYSERR_NOERROR && waveOutWrite(device, &header) == MMSYSERR_NOERROR)
+        sleepMs(static_cast<unsigned>(samples.size() * 1000 / rate) + 50);
+    waveOutReset(device);
+    waveOutUnprepareHeader(device, &header);
+    waveOutClose(device);
+}
 
 void writeScreenDump() {
     const char* path = std::getenv("KALIMO_SCREEN_DUMP");
@@ -64,6 +87,7 @@ bool getClipboardText(std::string& text) { return backend().getClipboard(text); 
 void messageBeep(unsigned type) {
     logSound("beep", std::to_string(type));
     backend().beep(type);
+    if (!backend().beepAudible()) playBeepTone();
 }
 
 void playSoundLoop(const std::vector<std::uint8_t>& image) { soundLoopService().play(image); }

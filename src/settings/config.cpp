@@ -49,6 +49,11 @@ std::string configFilePath() {
     return file == configFileName ? windowsDirectoryWithSeparator() + configFileName : file;
 }
 
+std::string configValueSource(const std::string& section, const std::string& key) {
+    std::string value;
+    return platform::profileSource(section.empty() ? defaultSection : section, key, profileFile(), value);
+}
+
 std::string readConfig(const std::string& section, const std::string& key) {
     std::string file = profileFile();
     std::string value = profileValue(section.empty() ? defaultSection : section, key, file);

@@ -1,8 +1,9 @@
 // The configuration lookup: finds KALIMO.INI, reads one value and expands the
 // program-directory marker '@' in it.
 //
-// The file is the one in the Windows directory when it exists there, else the one
-// in the start directory (whether or not it exists); the choice and the reading
+// The file is the one in the Windows directory when it exists there (a key it lacks
+// is read from the copies searched after it, down to the installed one), else the
+// one in the start directory (whether or not it exists); the choice and the reading
 // are made anew on every call. Values are at most 254 characters. A leading '@', and
 // an '@' right before a path separator, stand for the program directory: the
 // "PGMKALIMO" value of section "KALIMO", or the start directory when that is empty
@@ -29,6 +30,9 @@ std::string readConfig(const std::string& section, const std::string& key);
 
 // The file readConfig reads now (a full path; it may not exist).
 std::string configFilePath();
+// The copy that gives this key now: the user's own, or one searched after it when the
+// user's lacks the key; "" when none has it.
+std::string configValueSource(const std::string& section, const std::string& key);
 
 // A configured path with the separators of this host.
 std::string nativePath(std::string path);

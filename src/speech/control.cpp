@@ -1,6 +1,8 @@
 #include "speech/control.h"
 
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "settings/config.h"
 #include "settings/config_value.h"
 #include "sound/sound.h"
+#include "settings/start_directory.h"
 #include "sound/state.h"
 
 namespace speech {
@@ -21,22 +24,52 @@ std::string withSeparator(std::string directory) {
     if (!directory.empty() && directory.back() != platform::pathSeparator) directory += platform::pathSeparator;
     return directory;
 }
+
+// Paths from the host are UTF-8 already; text from the settings is code page 1252.
+std::string shown(const std::string& text) { return platform::isValidUtf8(text) ? text : platform::cp1252ToUtf8(text); }
+
+bool isDirectory(const std::string& cp1252Path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(shown(cp1252Path), ec);
+}
+
+// Where the settings came from, for a reason that names the file to mend.
+std::string settingsNote() {
+    std::string file = settings::configFilePath();
+    if (platform::fileExists(shown(file))) return "settings from " + shown(file);
+    std::string searched;
+    for (const std::string& dir : platform::settingsDirectories()) searched += " " + dir;
+    return "no KALIMO.INI in" + searched + " or in " + shown(settings::startDir.empty() ? "/" : settings::startDir);
+}
 }  // namespace
 
 void startUp() { sound::startUpSound(); }
 
-void speechInit(int speed, const std::string& soundDirectory) {
+std::string speechFailureReason(int code) {
+    std::string reason;
+    std::string letters = diphone::configuredLettersDirectory(), diphones = diphone::configuredDiphoneDirectory();
+    const std::string& name = diphone::databaseName();
+    if (code == 2)
+        reason = "the rules " + shown(diphones) + "regras.rgr or the exceptions " + shown(diphones) +
+                 "portug.exc cannot be loaded";
+    else if (!isDirectory(letters))
+        reason = "the voice's letters folder " + shown(letters) + " does not exist (DIRLETRAS of [TRADUTOR])";
+    else if (!isDirectory(diphones))
+        reason = "the diphone folder " + shown(diphones) + " does not exist (DIRDIFONES of [TRADUTOR])";
+    else if (name.empty())
+        reason = "no diphone database is named for this speed (DIFONES1..5 of [SINTETIZADOR])";
+    else
+        reason = "the diphone database " + shown(diphones + name) + ".IND / .DIF cannot be read";
+    return "voice data missing: " + reason + "; " + settingsNote();
+}
+
+int startSpeech(int speed, const std::string& soundDirectory) {
     if (speed < 1) speed = settings::configInteger(settings::readConfig("TRADUTOR", "VELOCIDADE"));
     if (speed < 1 || speed > 5) speed = 3;
     diphone::applySpeedSettings(speed);
     if (int code = diphone::openDiphoneDatabase(); code != 0) {
-        std::cout << platform::utf8ToCp1252("Erro de inicialização: ") << code << "\r\n"
-                  << "Banco de dados de voz: " << diphone::databaseName() << "\r\n"
-                  << std::flush;
         diphone::closeDiphoneDatabase();
-        std::string line;
-        std::getline(std::cin, line);
-        console::closeConsole();
+        return code;
     }
     sound::soundDir = withSeparator(settings::nativePath(soundDirectory));
     // From the Windows directory's own file only: no start-directory copy, no '@'.
@@ -45,14 +78,32 @@ void speechInit(int speed, const std::string& soundDirectory) {
 
     sound::serverActive = false;
     std::string server = settings::readConfig("TRADUTOR", "SAPI");
-    if (server.empty() || std::toupper(static_cast<unsigned char>(server[0])) == 'N') return;
+    if (server.empty() || std::toupper(static_cast<unsigned char>(server[0])) == 'N') return 0;
     int voice = settings::configInteger(settings::readConfig("SERVFALA", "VOZ"));
     int serverSpeed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
     int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
     int kind = settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI"));
-    if (kind != servers::kind::engineModes && serverSpeed > 10) serverSpeed = 0;
+    if (kind != 4 && serverSpeed > 10) serverSpeed = 0;
     sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, kind);
     sound::serverType = kind;
+    return 0;
+}
+
+void speechInit(int speed, const std::string& soundDirectory) {
+    int code = startSpeech(speed, soundDirectory);
+    if (code == 0) return;
+    // Shown on the screen, and told to whoever can hear or read: the beep needs no
+    // voice data, and standard error reaches a log or a helper.
+    std::string lines = platform::utf8ToCp1252("Erro de inicialização: ") + std::to_string(code) + "\r\n" +
+                        "Banco de dados de voz: " + diphone::databaseName() + "\r\n";
+    std::cout << lines << std::flush;
+    std::string told = shown(lines);
+    for (std::size_t at; (at = told.find('\r')) != std::string::npos;) told.erase(at, 1);
+    std::fprintf(stderr, "%s%s\n", told.c_str(), speechFailureReason(code).c_str());
+    platform::messageBeep(platform::MB_ICONHAND);
+    std::string line;
+    std::getline(std::cin, line);
+    console::closeConsole(1);
 }
 
 void speechDone() {

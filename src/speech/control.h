@@ -10,8 +10,14 @@ namespace speech {
 void startUp();
 
 // speed 0 takes "VELOCIDADE" of "TRADUTOR"; anything outside 1..5 becomes 3. A
-// database that cannot be opened is reported on screen and ends the program.
+// database that cannot be opened is reported on the screen and on standard error
+// with the error beep; after ENTER the program ends with exit code 1.
 void speechInit(int speed, const std::string& soundDirectory);
+// speechInit without the ending: 0, or the database's code (1: a folder, the index or
+// the data file; 2: the rules or exceptions) with nothing opened.
+int startSpeech(int speed, const std::string& soundDirectory);
+// What is missing for that code and where the settings came from (UTF-8, one line).
+std::string speechFailureReason(int code);
 // Lets the last words finish (a key cuts them short), stops all sound, closes the
 // server and the database.
 void speechDone();

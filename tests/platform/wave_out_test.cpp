@@ -15,7 +15,6 @@
 #include "audio/wav_player.h"
 #include "console/screen.h"
 #include "platform/audio/capture.h"
-#include "platform/audio/quiet_console.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -256,7 +255,7 @@ TEST_F(WaveOut, APlayerFilePlaysEndToEndOnTheSdlDiskDriver) {
         ScopedEnv device("KALIMO_AUDIO", "sdl");
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
-        installBackend(pa::makeQuietBackend());
+        installBackend(makeInvisibleBackend());
         console::startUp();
         ::audio::resetWavPlayer();
         result = ::audio::playWavFile(wav.string());

@@ -105,6 +105,48 @@ TEST_F(Config, MarkersStandForTheProgramDirectory) {
     }
 }
 
+// A user's copy wins key by key: what it lacks comes from the copies searched after
+// it (here the system folder standing in for the installed file), while a key it
+// holds with an empty value stays empty.
+TEST_F(Config, AUserCopyLackingAKeyFallsBackToTheNextCopy) {
+    ::unsetenv("KALIMO_WINDIR");
+    const fs::path user = root_ / "user", system = root_ / "system";
+    fs::create_directories(user / "kalimo");
+    fs::create_directories(system / "kalimo");
+    std::optional<std::string> oldHome, oldDirs;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) oldHome = v;
+    if (const char* v = std::getenv("XDG_CONFIG_DIRS")) oldDirs = v;
+    ::setenv("XDG_CONFIG_HOME", user.c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
+    write(system / "kalimo",
+          "[KALIMO]\nPGMKALIMO=/opt/k\n[TRADUTOR]\nSAPI=S\nVELOCIDADE=3\nDIRLETRAS=@/letras/\n");
+    const std::string userFile = (user / "kalimo" / "KALIMO.INI").string();
+    const std::string systemFile = (system / "kalimo" / "KALIMO.INI").string();
+    struct Row {
+        const char* what;
+        std::string text;
+        const char *sapi, *speed;
+    } rows[] = {
+        {"own values, one of them empty", "[TRADUTOR]\nSAPI=\nVELOCIDADE=5\n", "", "5"},
+        {"empty file", "", "S", "3"},
+        {"garbage", std::string("\x7f" "ELF\0\x01\xff[[=\n\xfe=\x80\n", 14), "S", "3"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write(user / "kalimo", r.text);
+        EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), r.sapi);
+        EXPECT_EQ(settings::readConfig("TRADUTOR", "VELOCIDADE"), r.speed);
+        EXPECT_EQ(settings::readConfig("TRADUTOR", "DIRLETRAS"), "/opt/k/letras/");   // marker from the next copy too
+        EXPECT_EQ(settings::configValueSource("TRADUTOR", "DIRLETRAS"), systemFile);
+        EXPECT_EQ(settings::configValueSource("TRADUTOR", "SAPI"), *r.sapi ? systemFile : userFile);
+        EXPECT_EQ(settings::readConfig("TRADUTOR", "NENHUMA"), "");
+    }
+    if (oldHome) ::setenv("XDG_CONFIG_HOME", oldHome->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    if (oldDirs) ::setenv("XDG_CONFIG_DIRS", oldDirs->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_DIRS");
+}
+
 TEST(StartDirectory, DropsOneTrailingSeparatorAndKeepsTheRootEmpty) {
     std::string old = settings::startDir;
     settings::setStartDirectory("/");

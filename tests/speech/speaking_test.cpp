@@ -230,8 +230,9 @@ TEST_F(SpeechControl, EmptyLettersDirectoryStaysEmpty) {
 TEST_F(SpeechControl, AVoiceThatCannotBeOpenedIsReportedAndEndsTheProgram) {
     std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << dir << "/nowhere/\n[SINTETIZADOR]\nDIFONES3=DB3\n";
     hl::scheduleAt(hl::now() + 5000, [] { hl::pressCombo("Enter"); });
-    EXPECT_EQ(exitCodeOf([] { speech::speechInit(3, ""); }), 0);
+    EXPECT_EQ(exitCodeOf([] { speech::speechInit(3, ""); }), 1);
     EXPECT_EQ(shownRow(1), "Erro de inicialização: 1");
     EXPECT_EQ(shownRow(2), "Banco de dados de voz: DB3");
+    EXPECT_EQ(hl::beeps(), std::vector<std::uint64_t>{0});   // heard at once, before the wait
     EXPECT_GE(hl::now(), 5000u);   // it waited for Enter
 }

@@ -431,9 +431,10 @@ public:
     }
 
     void beep(unsigned) override {
-        // A tone needs the audio device; until then the window asks for attention.
+        // The window asks for attention; the platform sounds the tone.
         if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
     }
+    bool beepAudible() const override { return false; }
 
     // ---- read back ----
     bool pixel(int x, int y, Rgb& out) const {

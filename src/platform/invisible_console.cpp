@@ -1,15 +1,19 @@
-#include "platform/audio/quiet_console.h"
-
+// The invisible console: the program runs as with a screen (window record, message
+// queue, real sleeps and waits, sound on the device) but nothing is shown and no key
+// arrives besides what is posted. For the commands that only sound, run from scripts
+// and pipes with neither a terminal nor a display, and for the device benchmarks.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-namespace platform::audio {
+#include "platform/backend.h"
+
+namespace platform {
 
 namespace {
-class QuietBackend : public Backend {
+class InvisibleBackend : public Backend {
 public:
-    const char* name() const override { return "quiet"; }
+    const char* name() const override { return "invisible"; }
     bool start() override { return true; }
     void shutdown() override {}
     void pollEvents() override {}
@@ -59,6 +63,7 @@ public:
     bool setClipboard(const std::string&) override { return false; }
     bool getClipboard(std::string&) override { return false; }
     void beep(unsigned) override {}
+    bool beepAudible() const override { return false; }
 
 private:
     std::mutex mutex_;
@@ -68,6 +73,6 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Backend> makeQuietBackend() { return std::make_unique<QuietBackend>(); }
+std::unique_ptr<Backend> makeInvisibleBackend() { return std::make_unique<InvisibleBackend>(); }
 
-}  // namespace platform::audio
+}  // namespace platform
