@@ -298,7 +298,7 @@ void resetWorld() {
     clearLaunches();
     setExitThrows(true);
     setWaitingForKey(false);
-    audio::keepFullCapture(false);
+    audio::keepCapture(audio::CaptureKeep::recent);
 }
 
 bool active() { return world() != nullptr; }

@@ -219,10 +219,12 @@ TEST_F(WaveOut, TheFileSinkWritesWhatSoundedInTheFirstSoundsFormat) {
 }
 
 // Each block reaches the file when it has sounded, and the header is right after
-// every one: a run that is cut off at any moment leaves a complete WAV file.
+// every one: a run that is cut off at any moment leaves a complete WAV file. As in
+// `kalimo speak -w`, nobody reads the capture, and it keeps nothing.
 TEST_F(WaveOut, TheFileIsCompleteAfterEveryBlockWhileTheSoundStreams) {
     fs::path out = fs::temp_directory_path() / ("kalimo-stream-" + std::to_string(::getpid()) + ".wav");
     ScopedEnv sink("KALIMO_AUDIO", "file:" + out.string());
+    pa::keepCapture(pa::CaptureKeep::nothing);
     // The file so far, after checking that its header describes exactly what it holds.
     auto samples = [&] {
         Bytes file = wavtest::readFile(out);
@@ -262,6 +264,8 @@ TEST_F(WaveOut, TheFileIsCompleteAfterEveryBlockWhileTheSoundStreams) {
     EXPECT_EQ(Bytes(now.end() - 1102, now.end()), Bytes(c.begin(), c.begin() + 1102));
     for (WaveHeader* h : {&ha, &hb, &hc}) waveOutUnprepareHeader(d, h);
     waveOutClose(d);
+    EXPECT_TRUE(pa::capturedSessions().empty());
+    EXPECT_TRUE(pa::capturedBlocks().empty());
     resetWaveOut();
     EXPECT_EQ(samples(), now);
     fs::remove(out);
@@ -270,7 +274,7 @@ TEST_F(WaveOut, TheFileIsCompleteAfterEveryBlockWhileTheSoundStreams) {
 // Unless a test asks for everything, the capture keeps only the recent openings and
 // blocks, so a long run does not hold its sound in memory; what it keeps is right.
 TEST_F(WaveOut, ACaptureNotKeptInFullHoldsTheRecentSoundsOnly) {
-    pa::keepFullCapture(false);
+    pa::keepCapture(pa::CaptureKeep::recent);
     constexpr unsigned sounds = 40;
     for (unsigned i = 1; i <= sounds; ++i) {
         WaveOutHandle d = 0;

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         isolateSettings();
         platform::headless::resetWorld();
-        platform::audio::keepFullCapture(true);   // the tests read back everything sounded
+        platform::audio::keepCapture(platform::audio::CaptureKeep::everything);   // the tests read back everything sounded
         console::startUp();
         audio::resetWavPlayer();   // no device or queued block from an earlier world
     }

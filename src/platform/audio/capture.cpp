@@ -7,7 +7,7 @@ namespace {
 template <typename T>
 struct Log {
     std::vector<T> items;
-    std::uint64_t first = 0;   // serial of items[0]
+    std::uint64_t first = 1;   // serial of items[0]; 0 names no entry
 
     std::uint64_t add(T item, bool full) {
         // Dropping in halves keeps the cost per entry constant.
@@ -32,7 +32,7 @@ struct Log {
 Log<CapturedSession> sessionLog;
 Log<CapturedBlock> blockLog;
 unsigned sessionsOpened = 0;   // since the last clear
-bool keepAll = false;
+CaptureKeep kept = CaptureKeep::nothing;
 unsigned failCode = 0;
 int failCount = 0;
 }  // namespace
@@ -48,7 +48,8 @@ void clearCapture() {
     failCount = 0;
 }
 
-void keepFullCapture(bool full) { keepAll = full; }
+void keepCapture(CaptureKeep keep) { kept = keep; }
+bool detail::capturing() { return kept != CaptureKeep::nothing; }
 
 void failOpenings(unsigned code, int count) {
     failCode = code;
@@ -56,10 +57,10 @@ void failOpenings(unsigned code, int count) {
 }
 
 std::uint64_t detail::openSession(const WaveFormat& format, std::uint64_t openedAt) {
-    return sessionLog.add({++sessionsOpened, format, openedAt, -1}, keepAll);
+    return sessionLog.add({++sessionsOpened, format, openedAt, -1}, kept == CaptureKeep::everything);
 }
 CapturedSession* detail::session(std::uint64_t serial) { return sessionLog.find(serial); }
-std::uint64_t detail::addBlock(CapturedBlock block) { return blockLog.add(std::move(block), keepAll); }
+std::uint64_t detail::addBlock(CapturedBlock block) { return blockLog.add(std::move(block), kept == CaptureKeep::everything); }
 CapturedBlock* detail::block(std::uint64_t serial) { return blockLog.find(serial); }
 
 unsigned detail::takeOpeningFailure() {

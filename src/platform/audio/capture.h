@@ -2,10 +2,12 @@
 // blocks written, with their virtual start times and how they ended. Tests read it
 // to see what the program played; it holds the samples exactly as submitted.
 //
-// A world keeps only the most recent openings and blocks (`recentCaptures` of each,
-// at least), so a long scripted run or `kalimo speak -w` of a whole book does not
-// hold its sound in memory. A test that reads back everything asks for it with
-// keepFullCapture; a new world (resetWorld) goes back to the recent ones.
+// How much is kept depends on who can read it. A test world (resetWorld) keeps the
+// recent openings and blocks (`recentCaptures` of each, at least), so a long test
+// does not hold all its sound in memory; a test that reads back everything asks for
+// it with keepCapture(CaptureKeep::everything). A program run headless on its own (a
+// key script, `kalimo speak -w`) has nobody to read it and keeps nothing, so its
+// samples go from the player straight to the file.
 #pragma once
 
 #include <cstddef>
@@ -38,20 +40,22 @@ struct CapturedBlock {
 };
 
 constexpr std::size_t recentCaptures = 8;
+enum class CaptureKeep { nothing, recent, everything };
 
 // Oldest first. Session ids count the openings since the last clearCapture, from 1,
 // also when the oldest have been dropped.
 const std::vector<CapturedSession>& capturedSessions();
 const std::vector<CapturedBlock>& capturedBlocks();
 void clearCapture();
-// Everything from now on (true), or only the recent openings and blocks (false).
-void keepFullCapture(bool full);
+// What is kept from now on.
+void keepCapture(CaptureKeep keep);
 
 // The next `count` openings of the headless device fail with `code` (a busy device
 // is MMSYSERR_ALLOCATED, a missing one MMSYSERR_NODRIVER); count -1 = all of them.
 void failOpenings(unsigned code, int count);
 
 namespace detail {
+bool capturing();   // anything is kept
 // Entries are named by serial numbers that never repeat, so a device never updates an
 // entry that was cleared or dropped in the meantime: lookups then give nullptr.
 std::uint64_t openSession(const WaveFormat& format, std::uint64_t openedAt);

@@ -130,7 +130,7 @@ public:
         s.format = format;
         s.finished = finished_;
         s.lastEndUs = s.nowUs();
-        if (s.capture) {
+        if (s.capture && detail::capturing()) {
             s.sessionSerial = detail::openSession(format, headless::now());
             s.session = detail::session(s.sessionSerial)->id;
         }
@@ -158,7 +158,7 @@ public:
             endUs = endless ? never : saturatingAdd(e.startUs, duration * passes);
             e.endUs = endUs;
             s.lastEndUs = endUs;
-            if (s.capture) {
+            if (s.capture && detail::capturing()) {
                 CapturedBlock c;
                 c.session = s.session;
                 c.format = s.format;
