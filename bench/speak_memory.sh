@@ -3,7 +3,8 @@
 # `espeak-ng -w` on the same text, in one run.
 #
 #   1. Peak resident memory (/usr/bin/time -v) of both on a text of about 100 KB.
-#   2. Instructions of `kalimo speak -w` (valgrind --tool=callgrind) on texts of 10 to
+#   2. Peak resident memory of criaicone answering a key script of 10 000 keys.
+#   3. Instructions of `kalimo speak -w` (valgrind --tool=callgrind) on texts of 10 to
 #      20 000 words, and the cost per word, which stays flat when the work grows in
 #      proportion to the text; espeak-ng's cost per word beside it.
 #
@@ -69,6 +70,24 @@ printf '%-22s %8s KB peak, %6.1f s of sound\n' "kalimo speak -w" "$ours" \
   "$(python3 -c "import os,sys; print((os.path.getsize(sys.argv[1]) - 44) / 11025)" "$work/ours.wav")"
 printf '%-22s %8s KB peak\n' "espeak-ng -w" "$peer"
 printf 'kalimo / espeak-ng = %.2f\n' "$(echo "$ours / $peer" | bc -l)"
+
+echo
+echo "== peak resident memory, criaicone on a key script of 10 000 keys (headless) =="
+# Letters typed into the first answer and rubbed out again, each echoed by voice.
+python3 - "$work/keys.txt" <<'PY'
+import random, sys
+rng = random.Random(20261218)
+lines = []
+for _ in range(5000):
+    lines += ["key " + rng.choice("abcdefghijlmnoprstuv"), "key Backspace"]
+open(sys.argv[1], "w").write("\n".join(lines + ["key Esc", "key Esc"]) + "\n")
+PY
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DESKTOP_DIR="$work/home/Desktop" \
+  KALIMO_CONSOLE=headless KALIMO_AUDIO="file:$work/keys.wav" KALIMO_KEYS="$work/keys.txt" \
+  /usr/bin/time -v "$(dirname "$kalimo")/criaicone" > /dev/null 2> "$work/keys.time"
+printf '%-22s %8s KB peak, %6.1f s of sound\n' "criaicone" "$(peak_kb "$work/keys.time")" \
+  "$(python3 -c "import os,sys; print((os.path.getsize(sys.argv[1]) - 44) / 11025)" "$work/keys.wav")"
 
 echo
 echo "== instructions by text length (callgrind) =="
