@@ -159,25 +159,21 @@ void WavFileSink::write(std::uint64_t startUs, const WaveFormat& format, const s
         }
     }
     // Whole passes of a looping block, then the part that sounded of the last one.
-    // Samples of the file's own format go straight from the block into the file.
+    // Samples of the file's own format go straight from the block into the file;
+    // others are converted, a looping block's data once for all its passes.
     std::uint64_t passes = total / count;
     std::size_t rest = static_cast<std::size_t>(total % count);
     rest -= rest % format.blockAlign;
-    bool same = samePcm(format, format_);
-    if (passes) {
+    if (samePcm(format, format_)) {
+        for (std::uint64_t i = 0; i < passes && !failed_; ++i) append(bytes, count);
+        if (rest) append(bytes, rest);
+    } else {
         std::vector<std::uint8_t> cycle;
-        if (!same) cycle = convertPcm(bytes, count, format, format_);
-        const std::uint8_t* pass = same ? bytes : cycle.data();
-        std::size_t size = same ? count : cycle.size();
-        for (std::uint64_t i = 0; i < passes && !failed_ && size; ++i) append(pass, size);
-    }
-    if (rest) {
-        if (same) {
-            append(bytes, rest);
-        } else {
-            std::vector<std::uint8_t> part = convertPcm(bytes, rest, format, format_);
-            if (!part.empty()) append(part.data(), part.size());
-        }
+        if (passes) cycle = convertPcm(bytes, count, format, format_);
+        for (std::uint64_t i = 0; i < passes && !failed_ && !cycle.empty(); ++i) append(cycle.data(), cycle.size());
+        std::vector<std::uint8_t> part;
+        if (rest) part = convertPcm(bytes, rest, format, format_);
+        if (!part.empty()) append(part.data(), part.size());
     }
     updateHeader();
 }
