@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     std::printf("%d words, %d runs each\n", words + 1, runs);
 
     platform::headless::resetWorld();
+    platform::audio::keepCapture(platform::audio::CaptureKeep::everything);
     console::startUp();
     speech::startUp();
     speech::speechInit(3, "");

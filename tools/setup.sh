@@ -10,7 +10,7 @@ packages=(
   espeak-ng libespeak-ng-dev wbrazilian
   xvfb xauth xdotool imagemagick tmux sox
   clang libclang-rt-14-dev
-  liblnk-utils desktop-file-utils hyperfine valgrind
+  liblnk-utils desktop-file-utils hyperfine valgrind time bc
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/audio/capture.h"
 #include "platform/backend.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
@@ -297,6 +298,7 @@ void resetWorld() {
     clearLaunches();
     setExitThrows(true);
     setWaitingForKey(false);
+    audio::keepCapture(audio::CaptureKeep::recent);
 }
 
 bool active() { return world() != nullptr; }

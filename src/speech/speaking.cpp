@@ -1,6 +1,7 @@
 #include "speech/speaking.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
@@ -20,10 +21,11 @@ bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 bool isWordCharacter(unsigned char c) { return c == ' ' || isLetter(c); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+
 std::string phoneticText;   // of the last word run
 
 // A mark at the front of `text`: announced by its sound, then its pause.
-void punctuation(const std::string& text) {
+void punctuation(std::string_view text) {
     if (console::keyAvailable()) return;
     sound::waitWhileSpeaking();
     auto mark = static_cast<unsigned char>(text[0]);
@@ -60,34 +62,38 @@ void speakText(const std::string& text) {
         }
         return;
     }
+    // The text is read from the front by a position that moves on; the spoken head
+    // is never cut off, so a long text costs time in proportion to its length.
     std::string s = text + " ";
+    std::size_t at = 0;
+    auto rest = [&] { return std::string_view(s).substr(at); };
     sound::speechStopped = false;
     unsigned char lastSymbol = ' ';
     int repeats = 0;
-    while (!sound::speechStopped && !s.empty()) {
+    while (!sound::speechStopped && at < s.size()) {
         if (console::keyAvailable()) {
             sound::stopSpeech();
             return;
         }
         // Each leading zero is said on its own, so 007 is "zero zero seven".
-        while (!s.empty() && s[0] == '0') {
+        while (at < s.size() && s[at] == '0') {
             sound::playWord("_zero");
-            s.erase(0, 1);
+            ++at;
         }
-        if (s.empty()) break;
-        auto first = static_cast<unsigned char>(s[0]);
+        if (at >= s.size()) break;
+        auto first = static_cast<unsigned char>(s[at]);
         if (first >= '1' && first <= '9') {
-            std::size_t end = 0;
+            std::size_t end = at;
             while (end < s.size() && (isDigit(static_cast<unsigned char>(s[end])) || s[end] == '-')) ++end;
-            std::string run = s.substr(0, end);
-            s.erase(0, end);
+            std::string run = s.substr(at, end - at);
+            at = end;
             if (run.find('-') != std::string::npos || run.size() >= 7) spellText(run);
             else vocabulary::speakWords(vocabulary::numberToWords(static_cast<std::uint32_t>(std::stoul(run))), false);
         } else if (isWordCharacter(first)) {
-            std::size_t end = 0;
+            std::size_t end = at;
             while (end < s.size() && isWordCharacter(static_cast<unsigned char>(s[end]))) ++end;
-            std::string run = s.substr(0, end);
-            s.erase(0, end);
+            std::string run = s.substr(at, end - at);
+            at = end;
             if (upperText(run) == "WWW") {
                 spellText(run);
             } else {
@@ -95,7 +101,7 @@ void speakText(const std::string& text) {
                 diphone::speakPhonetic(phoneticText, 0);
             }
             // A hyphenated compound runs on without a dash sound.
-            if (s.size() > 1 && s[0] == '-' && isLetter(static_cast<unsigned char>(s[1]))) s.erase(0, 1);
+            if (s.size() - at > 1 && s[at] == '-' && isLetter(static_cast<unsigned char>(s[at + 1]))) ++at;
         } else {
             unsigned char c = first;
             if (c == lastSymbol) {
@@ -107,19 +113,19 @@ void speakText(const std::string& text) {
                 repeats = 0;
                 lastSymbol = c;
             }
-            if (s[0] == '-') {
-                auto next = static_cast<unsigned char>(s.size() > 1 ? s[1] : ' ');
-                if (next == ' ' || next == '-') punctuation(s);
+            if (s[at] == '-') {
+                auto next = static_cast<unsigned char>(s.size() - at > 1 ? s[at + 1] : ' ');
+                if (next == ' ' || next == '-') punctuation(rest());
                 else if (isDigit(next)) sound::playWord("_MENOS");
                 else speakChar('-');
-            } else if (s.compare(0, 3, "://") == 0) {
-                spellText(s.substr(0, 1));   // the colon without its pause
+            } else if (rest().substr(0, 3) == "://") {
+                spellText(s.substr(at, 1));   // the colon without its pause
             } else if (isMark(c)) {
-                punctuation(s);
+                punctuation(rest());
             } else if (c != ' ' && c != '\t' && !console::keyAvailable()) {
                 speakChar(c);
             }
-            s.erase(0, 1);
+            ++at;
         }
     }
 }

@@ -217,6 +217,106 @@ TEST_F(WaveOut, TheFileSinkWritesWhatSoundedInTheFirstSoundsFormat) {
     EXPECT_EQ(file.back(), 192);
 }
 
+// Each block reaches the file when it has sounded, and the header is right after
+// every one: a run that is cut off at any moment leaves a complete WAV file. As in
+// `kalimo speak -w`, nobody reads the capture, and it keeps nothing.
+TEST_F(WaveOut, TheFileIsCompleteAfterEveryBlockWhileTheSoundStreams) {
+    fs::path out = fs::temp_directory_path() / ("kalimo-stream-" + std::to_string(::getpid()) + ".wav");
+    ScopedEnv sink("KALIMO_AUDIO", "file:" + out.string());
+    pa::keepCapture(pa::CaptureKeep::nothing);
+    // The file so far, after checking that its header describes exactly what it holds.
+    auto samples = [&] {
+        Bytes file = wavtest::readFile(out);
+        EXPECT_GE(file.size(), 44u);
+        if (file.size() < 44) return Bytes{};
+        auto le32 = [&](std::size_t at) {
+            return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+        };
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), Bytes({'R', 'I', 'F', 'F'}));
+        EXPECT_EQ(le32(4), file.size() - 8);
+        EXPECT_EQ(Bytes(file.begin() + 36, file.begin() + 40), Bytes({'d', 'a', 't', 'a'}));
+        EXPECT_EQ(le32(40), file.size() - 44);
+        return Bytes(file.begin() + 44, file.end());
+    };
+    WaveOutHandle d = 0;
+    ASSERT_EQ(waveOutOpen(&d, pcmFormat(11025, 8, 1), target), MMSYSERR_NOERROR);
+    Bytes a = wavtest::pattern(1102), b = wavtest::pattern(551, 7), c = wavtest::pattern(2205, 3);
+    WaveHeader ha = header(a), hb = header(b), hc = header(c);
+    hb.flags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+    hb.loops = 3;
+    for (WaveHeader* h : {&ha, &hb, &hc}) waveOutPrepareHeader(d, h);
+
+    waveOutWrite(d, &ha);
+    hl::advanceTo(100);
+    EXPECT_EQ(samples(), a);
+    waveOutWrite(d, &hb);   // three passes, straight behind the first block
+    hl::advanceTo(250);
+    Bytes expected = a;
+    for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), b.begin(), b.end());
+    EXPECT_EQ(samples(), expected);
+    waveOutWrite(d, &hc);
+    hl::advanceTo(350);
+    waveOutReset(d);   // cut after 100 ms: what sounded of it is in the file
+    Bytes now = samples();
+    ASSERT_GE(now.size(), expected.size() + 1102);
+    EXPECT_EQ(Bytes(now.begin(), now.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(Bytes(now.end() - 1102, now.end()), Bytes(c.begin(), c.begin() + 1102));
+    for (WaveHeader* h : {&ha, &hb, &hc}) waveOutUnprepareHeader(d, h);
+    waveOutClose(d);
+    EXPECT_TRUE(pa::capturedSessions().empty());
+    EXPECT_TRUE(pa::capturedBlocks().empty());
+    resetWaveOut();
+    EXPECT_EQ(samples(), now);
+    fs::remove(out);
+}
+
+// Unless a test asks for everything, the capture keeps only the recent openings and
+// blocks, so a long run does not hold its sound in memory; what it keeps is right.
+TEST_F(WaveOut, ACaptureNotKeptInFullHoldsTheRecentSoundsOnly) {
+    pa::keepCapture(pa::CaptureKeep::recent);
+    constexpr unsigned sounds = 40;
+    for (unsigned i = 1; i <= sounds; ++i) {
+        WaveOutHandle d = 0;
+        ASSERT_EQ(waveOutOpen(&d, pcmFormat(11025, 8, 1), target), MMSYSERR_NOERROR);
+        Bytes data = wavtest::pattern(1102, i);
+        WaveHeader h = header(data);
+        waveOutPrepareHeader(d, &h);
+        waveOutWrite(d, &h);
+        hl::advanceTo(hl::now() + 100);
+        waveOutUnprepareHeader(d, &h);
+        waveOutClose(d);
+    }
+    const auto& blocks = pa::capturedBlocks();
+    const auto& sessions = pa::capturedSessions();
+    for (std::size_t kept : {blocks.size(), sessions.size()}) {
+        EXPECT_GE(kept, pa::recentCaptures);
+        EXPECT_LE(kept, 2 * pa::recentCaptures);
+    }
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks.back().bytes, wavtest::pattern(1102, sounds));
+    EXPECT_EQ(blocks.back().session, sounds);   // the openings are still counted from the first
+    EXPECT_TRUE(blocks.back().finished());
+    EXPECT_EQ(sessions.back().id, sounds);
+    EXPECT_EQ(sessions.back().closedAt, static_cast<std::int64_t>(hl::now()));
+}
+
+// A device opened before the capture was cleared closes its own opening, not the
+// one that now has the same number.
+TEST_F(WaveOut, ClosingADeviceOpenedBeforeAClearLeavesTheNewOpeningAlone) {
+    WaveOutHandle first = 0, second = 0;
+    ASSERT_EQ(waveOutOpen(&first, pcmFormat(11025, 8, 1), target), MMSYSERR_NOERROR);
+    pa::clearCapture();
+    ASSERT_EQ(waveOutOpen(&second, pcmFormat(11025, 8, 1), target), MMSYSERR_NOERROR);
+    hl::advanceTo(50);
+    waveOutClose(first);
+    ASSERT_EQ(pa::capturedSessions().size(), 1u);
+    EXPECT_EQ(pa::capturedSessions()[0].id, 1u);
+    EXPECT_EQ(pa::capturedSessions()[0].closedAt, -1);
+    hl::advanceTo(80);
+    waveOutClose(second);
+    EXPECT_EQ(pa::capturedSessions()[0].closedAt, 80);
+}
+
 TEST_F(WaveOut, TheToneLoopsOnADeviceOfItsOwnUntilStopped) {
     Bytes img = wavtest::build([] {
         wavtest::Wav w;

@@ -9,6 +9,7 @@
 
 #include "audio/wav_player.h"
 #include "console/screen.h"
+#include "platform/audio/capture.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         isolateSettings();
         platform::headless::resetWorld();
+        platform::audio::keepCapture(platform::audio::CaptureKeep::everything);   // the tests read back everything sounded
         console::startUp();
         audio::resetWavPlayer();   // no device or queued block from an earlier world
     }

@@ -34,8 +34,7 @@ struct Entry {
     std::uint32_t length = 0;     // whole frames of one pass
     std::uint64_t total = 0;      // bytes of all passes (never: until reset)
     std::uint64_t startUs = 0, endUs = 0;
-    std::size_t capture = 0;      // index into the capture
-    std::uint64_t captureEpoch = 0;
+    std::uint64_t capture = 0;    // serial of its capture entry
     bool captured = false;
 };
 
@@ -46,6 +45,7 @@ struct State {
     std::function<void(WaveHeader*)> finished;
     WaveFormat format;
     unsigned session = 0;
+    std::uint64_t sessionSerial = 0;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -55,10 +55,7 @@ struct State {
 
     std::uint64_t nowUs() const { return virtualTime ? headless::now() * 1000 : realNowUs(); }
 
-    CapturedBlock* captureOf(const Entry& e) {
-        if (!e.captured || e.captureEpoch != detail::epoch() || e.capture >= detail::blocks().size()) return nullptr;
-        return &detail::blocks()[e.capture];
-    }
+    CapturedBlock* captureOf(const Entry& e) { return e.captured ? detail::block(e.capture) : nullptr; }
 
     // The bytes of `e` that had sounded by `t`.
     std::uint64_t soundedBy(const Entry& e, std::uint64_t t) const {
@@ -133,10 +130,9 @@ public:
         s.format = format;
         s.finished = finished_;
         s.lastEndUs = s.nowUs();
-        if (s.capture) {
-            auto& sessions = detail::sessions();
-            s.session = sessions.empty() ? 1 : sessions.back().id + 1;
-            sessions.push_back({s.session, format, headless::now(), -1});
+        if (s.capture && detail::capturing()) {
+            s.sessionSerial = detail::openSession(format, headless::now());
+            s.session = detail::session(s.sessionSerial)->id;
         }
         if (!s.virtualTime) thread_ = std::thread([state = state_] { state->run(); });
         return MMSYSERR_NOERROR;
@@ -162,7 +158,7 @@ public:
             endUs = endless ? never : saturatingAdd(e.startUs, duration * passes);
             e.endUs = endUs;
             s.lastEndUs = endUs;
-            if (s.capture) {
+            if (s.capture && detail::capturing()) {
                 CapturedBlock c;
                 c.session = s.session;
                 c.format = s.format;
@@ -170,9 +166,7 @@ public:
                 c.looping = looping;
                 c.startUs = e.startUs;
                 c.endUs = endUs;
-                detail::blocks().push_back(std::move(c));
-                e.capture = detail::blocks().size() - 1;
-                e.captureEpoch = detail::epoch();
+                e.capture = detail::addBlock(std::move(c));
                 e.captured = true;
             }
             s.queue.push_back(e);
@@ -215,9 +209,8 @@ public:
     void close() override {
         stopThread();
         if (state_->capture) {
-            for (auto& session : detail::sessions())
-                if (session.id == state_->session && session.closedAt < 0)
-                    session.closedAt = static_cast<std::int64_t>(headless::now());
+            CapturedSession* session = detail::session(state_->sessionSerial);
+            if (session && session->closedAt < 0) session->closedAt = static_cast<std::int64_t>(headless::now());
         }
     }
 

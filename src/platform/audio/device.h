@@ -39,7 +39,7 @@ class WavFileSink;
 // The sound card through SDL2 audio.
 std::unique_ptr<WaveDevice> makeSdlDevice();
 // A device that keeps time without a sound card: each block finishes after its
-// duration, in virtual time (the headless world, which also captures every block)
+// duration, in virtual time (the headless world, which also captures the blocks)
 // or in real time. Samples go to `file` when it is given.
 std::unique_ptr<WaveDevice> makeClockDevice(bool virtualTime, bool capture, std::shared_ptr<WavFileSink> file);
 

@@ -38,6 +38,10 @@ void storeSample(std::uint8_t* out, float x, const WaveFormat& f) {
     }
 }
 
+bool samePcm(const WaveFormat& a, const WaveFormat& b) {
+    return a.samplesPerSecond == b.samplesPerSecond && a.channels == b.channels && a.bitsPerSample == b.bitsPerSample;
+}
+
 // The UTF-8 name of a path the core may have written in code page 1252.
 std::string hostPath(const std::string& path) { return isValidUtf8(path) ? path : cp1252ToUtf8(path); }
 
@@ -50,8 +54,7 @@ std::vector<std::uint8_t> convertPcm(const std::uint8_t* bytes, std::size_t coun
     if (from.blockAlign == 0 || to.blockAlign == 0 || from.samplesPerSecond == 0 || to.samplesPerSecond == 0)
         return {};
     std::size_t inFrames = count / from.blockAlign;
-    if (from.samplesPerSecond == to.samplesPerSecond && from.channels == to.channels &&
-        from.bitsPerSample == to.bitsPerSample)
+    if (samePcm(from, to))
         return std::vector<std::uint8_t>(bytes, bytes + inFrames * from.blockAlign);
     std::size_t outFrames =
         static_cast<std::size_t>(static_cast<std::uint64_t>(inFrames) * to.samplesPerSecond / from.samplesPerSecond);
@@ -125,7 +128,9 @@ void WavFileSink::append(const std::uint8_t* bytes, std::size_t count) {
 
 void WavFileSink::write(std::uint64_t startUs, const WaveFormat& format, const std::uint8_t* bytes,
                         std::size_t count, std::uint64_t total) {
-    if (count == 0 || total == 0 || format.blockAlign == 0) return;
+    if (format.blockAlign == 0) return;
+    count -= count % format.blockAlign;
+    if (count == 0 || total == 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed_ || (started_ && !file_)) return;
     if (!started_) {
@@ -154,14 +159,20 @@ void WavFileSink::write(std::uint64_t startUs, const WaveFormat& format, const s
         }
     }
     // Whole passes of a looping block, then the part that sounded of the last one.
+    // Samples of the file's own format go straight from the block into the file;
+    // others are converted, a looping block's data once for all its passes.
     std::uint64_t passes = total / count;
     std::size_t rest = static_cast<std::size_t>(total % count);
-    if (passes) {
-        std::vector<std::uint8_t> cycle = convertPcm(bytes, count, format, format_);
+    rest -= rest % format.blockAlign;
+    if (samePcm(format, format_)) {
+        for (std::uint64_t i = 0; i < passes && !failed_; ++i) append(bytes, count);
+        if (rest) append(bytes, rest);
+    } else {
+        std::vector<std::uint8_t> cycle;
+        if (passes) cycle = convertPcm(bytes, count, format, format_);
         for (std::uint64_t i = 0; i < passes && !failed_ && !cycle.empty(); ++i) append(cycle.data(), cycle.size());
-    }
-    if (rest) {
-        std::vector<std::uint8_t> part = convertPcm(bytes, rest, format, format_);
+        std::vector<std::uint8_t> part;
+        if (rest) part = convertPcm(bytes, rest, format, format_);
         if (!part.empty()) append(part.data(), part.size());
     }
     updateHeader();
