@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/riff.h"
+#include "formats/riff.h"
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -48,10 +48,10 @@ double cpuSeconds() {
 
 std::string writeTone(double seconds) {
     std::uint32_t n = static_cast<std::uint32_t>(seconds * 11025);
-    std::vector<std::uint8_t> wav(audio::wavHeaderSize + n);
-    audio::buildWavHeader(wav.data(), n, 11025, 8, 1);
+    std::vector<std::uint8_t> wav(formats::wavHeaderSize + n);
+    formats::buildWavHeader(wav.data(), n, 11025, 8, 1);
     for (std::uint32_t i = 0; i < n; ++i)
-        wav[audio::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + 90 * std::sin(2 * M_PI * 440 * i / 11025.0));
+        wav[formats::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + 90 * std::sin(2 * M_PI * 440 * i / 11025.0));
     std::string path = "/tmp/kalimo-bench-" + std::to_string(::getpid()) + ".wav";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<long>(wav.size()));
     return path;

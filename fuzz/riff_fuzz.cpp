@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "audio/cut_speech.h"
-#include "audio/riff.h"
+#include "formats/riff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The input in a buffer of exactly its size, so the sanitizer sees every overrun.
     std::vector<std::uint8_t> bytes(data, data + size);
 
-    audio::WavImage image;
-    if (audio::parseWavImage(bytes.data(), bytes.size(), image)) {
+    formats::WavImage image;
+    if (formats::parseWavImage(bytes.data(), bytes.size(), image)) {
         if (image.samples < bytes.data() || image.samples + image.dataLength > bytes.data() + bytes.size()) __builtin_trap();
         if (image.totalLength > bytes.size()) __builtin_trap();
         volatile std::uint8_t sink = 0;
@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cut > n) __builtin_trap();
     }
 
-    audio::MemoryReader reader(bytes.data(), bytes.size());
-    audio::WavFileLayout layout;
-    if (audio::readWavFileHeader(reader, layout)) {
+    formats::MemoryReader reader(bytes.data(), bytes.size());
+    formats::WavFileLayout layout;
+    if (formats::readWavFileHeader(reader, layout)) {
         std::uint8_t piece[4096];
         std::uint32_t left = layout.dataLength;
         while (left > 0) {

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 layers=(
+  "formats"
   "platform"
   "settings"
   "console"

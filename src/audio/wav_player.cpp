@@ -214,8 +214,8 @@ std::uint16_t playWavData(const std::uint8_t* samples, std::uint32_t length, std
 }
 
 void playWavBuffer(const std::uint8_t* image, std::size_t size) {
-    WavImage wav;
-    if (!parseWavImage(image, size, wav)) return;
+    formats::WavImage wav;
+    if (!formats::parseWavImage(image, size, wav)) return;
     platform::logSound("image", std::to_string(wav.dataLength) + " bytes " +
                                     platform::describeFormat(wav.format.samplesPerSecond, wav.format.bitsPerSample,
                                                              wav.format.channels));
@@ -227,13 +227,13 @@ int playWavFile(const std::string& fileName) {
     std::FILE* file = std::fopen(hostPath(fileName).c_str(), "rb");
     if (!file) return -1;
     int result = 0;
-    FileReader reader(file);
-    WavFileLayout layout;
-    if (!readWavFileHeader(reader, layout)) {
+    formats::FileReader reader(file);
+    formats::WavFileLayout layout;
+    if (!formats::readWavFileHeader(reader, layout)) {
         result = -1;
     } else {
         platform::logSound("file", fileName);
-        const WavFormat& f = layout.format;
+        const formats::WavFormat& f = layout.format;
         std::uint32_t remaining = layout.dataLength;
         while (remaining > 0) {
             std::uint32_t piece = wavPieceSize(remaining);
@@ -278,5 +278,11 @@ void resetWavPlayer() {
 
 int wavQueuedBlocks() { return player.queued; }
 bool wavDeviceOpen() { return player.device != 0; }
+
+std::uint32_t wavPieceSize(std::uint32_t remaining) {
+    constexpr std::uint32_t block = 65534, minimum = 256;
+    if (remaining > block && remaining < block + minimum) return block - minimum;
+    return std::min(remaining, block);
+}
 
 }  // namespace audio

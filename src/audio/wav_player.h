@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/cut_speech.h"
-#include "audio/riff.h"
+#include "formats/riff.h"
 #include "platform/types.h"
 
 namespace audio {
@@ -59,5 +59,9 @@ void resetWavPlayer();
 // For tests: blocks written and not yet reported done; whether the device is open.
 int wavQueuedBlocks();
 bool wavDeviceOpen();
+
+// The size of the next piece a file is played in: at most one ring block, and the
+// last of several pieces never shorter than 256 bytes.
+std::uint32_t wavPieceSize(std::uint32_t remaining);
 
 }  // namespace audio

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "audio/riff.h"
+#include "formats/riff.h"
 #include "audio/wav_player.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
@@ -23,7 +23,7 @@ namespace diphone {
 
 namespace {
 constexpr std::size_t imageSize = 64000;
-constexpr std::size_t headerSize = audio::wavHeaderSize;
+constexpr std::size_t headerSize = formats::wavHeaderSize;
 
 struct Database {
     std::string name = "DIFONES2";
@@ -79,7 +79,7 @@ const IndexRecord* findRecord(const std::string& name) {
 
 void flushOutput() {
     if (db.writePosition <= headerSize || db.image.empty()) return;
-    audio::buildWavHeader(db.image.data(), static_cast<std::uint32_t>(db.writePosition - headerSize), 11025, 8, 1);
+    formats::buildWavHeader(db.image.data(), static_cast<std::uint32_t>(db.writePosition - headerSize), 11025, 8, 1);
     sound::playImageAndWait(db.image.data(), db.writePosition);
     db.writePosition = headerSize;
 }
@@ -140,9 +140,9 @@ bool appendUnit(const std::string& name, int mode, double factor) {
 bool appendLetterSound(const std::string& name) {
     std::FILE* f = std::fopen(host(db.letters + name + ".wav").c_str(), "rb");
     if (!f) return false;
-    audio::FileReader reader(f);
-    audio::WavFileLayout layout;
-    bool ok = audio::readWavFileHeader(reader, layout) && layout.dataLength > 0;
+    formats::FileReader reader(f);
+    formats::WavFileLayout layout;
+    bool ok = formats::readWavFileHeader(reader, layout) && layout.dataLength > 0;
     if (ok) {
         // The sample count is a 16-bit one here; the format is taken as it must be.
         std::size_t n = layout.dataLength % 65536;

@@ -17,7 +17,7 @@ namespace sound {
 namespace {
 constexpr int rate = 11025;
 // 65 bytes of noise then 192 of silence; the click plays the first 256.
-std::vector<std::uint8_t> clickSound(audio::wavHeaderSize + 257, 128);
+std::vector<std::uint8_t> clickSound(formats::wavHeaderSize + 257, 128);
 constexpr std::uint32_t wakeUpMessage = 1123;
 }  // namespace
 
@@ -32,7 +32,7 @@ void startUpSound() {
     // Drawn once, so every click of a run sounds the same; a fixed seed makes it the
     // same click on every run as well.
     std::minstd_rand noise(1123);
-    for (int i = 0; i < 65; ++i) clickSound[audio::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + noise() % 60);
+    for (int i = 0; i < 65; ++i) clickSound[formats::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + noise() % 60);
     settings::captureStartDirectory();
 }
 
@@ -72,8 +72,8 @@ void speakClick() {
     waitSpeech();
     bool cut = audio::wavCutSpeech;
     audio::wavCutSpeech = false;   // the click's silent tail must stay as it is
-    audio::buildWavHeader(clickSound.data(), 256, rate, 8, 1);
-    audio::playWavBuffer(clickSound.data(), audio::wavHeaderSize + 256);
+    formats::buildWavHeader(clickSound.data(), 256, rate, 8, 1);
+    audio::playWavBuffer(clickSound.data(), formats::wavHeaderSize + 256);
     waitWhileSpeaking();
     audio::wavCutSpeech = cut;
 }
@@ -83,10 +83,10 @@ void speakBeep() {
     // Type-ahead must not cut the refusal short.
     while (console::keyAvailable()) console::getKey();
     static constexpr std::uint8_t cycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
-    std::vector<std::uint8_t> image(audio::wavHeaderSize + 512);
-    for (int i = 0; i < 512; ++i) image[audio::wavHeaderSize + i] = cycle[i % 8];
+    std::vector<std::uint8_t> image(formats::wavHeaderSize + 512);
+    for (int i = 0; i < 512; ++i) image[formats::wavHeaderSize + i] = cycle[i % 8];
     image.back() = 128;
-    audio::buildWavHeader(image.data(), 512, rate, 8, 1);
+    formats::buildWavHeader(image.data(), 512, rate, 8, 1);
     audio::playWavBuffer(image);
     waitWhileSpeaking();
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "audio/riff.h"
+#include "formats/riff.h"
 #include "diphone/synthesizer.h"
 #include "platform/codepage.h"
 #include "sound/sound.h"
@@ -73,15 +73,15 @@ constexpr std::size_t wordSamplesMax = 30000;
 
 void playCollected(std::vector<std::uint8_t>& image, std::size_t& count) {
     if (count == 0) return;
-    audio::buildWavHeader(image.data(), static_cast<std::uint32_t>(count), 11025, 8, 1);
-    sound::playImageAndWait(image.data(), audio::wavHeaderSize + count);
+    formats::buildWavHeader(image.data(), static_cast<std::uint32_t>(count), 11025, 8, 1);
+    sound::playImageAndWait(image.data(), formats::wavHeaderSize + count);
     sound::waitWhileSpeaking();
     count = 0;
 }
 }  // namespace
 
 void speakWords(const std::string& words, bool feminine) {
-    std::vector<std::uint8_t> image(audio::wavHeaderSize + wordSamplesMax);
+    std::vector<std::uint8_t> image(formats::wavHeaderSize + wordSamplesMax);
     std::size_t count = 0;
     std::vector<std::string> list;
     for (std::size_t at = 0; at < words.size();) {
@@ -98,11 +98,11 @@ void speakWords(const std::string& words, bool feminine) {
         auto size = static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0));
         // Samples start at byte 44 of a word file; a shorter file has none, a longer
         // one is taken up to what one image holds.
-        if (size <= audio::wavHeaderSize) continue;
-        std::size_t samples = std::min(size - audio::wavHeaderSize, wordSamplesMax);
+        if (size <= formats::wavHeaderSize) continue;
+        std::size_t samples = std::min(size - formats::wavHeaderSize, wordSamplesMax);
         if (count + samples > wordSamplesMax) playCollected(image, count);
-        file.seekg(static_cast<std::streamoff>(audio::wavHeaderSize));
-        file.read(reinterpret_cast<char*>(image.data() + audio::wavHeaderSize + count), static_cast<std::streamsize>(samples));
+        file.seekg(static_cast<std::streamoff>(formats::wavHeaderSize));
+        file.read(reinterpret_cast<char*>(image.data() + formats::wavHeaderSize + count), static_cast<std::streamsize>(samples));
         count += static_cast<std::size_t>(file.gcount());
     }
     playCollected(image, count);

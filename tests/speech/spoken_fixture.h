@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/riff.h"
+#include "formats/riff.h"
 #include "platform/audio/capture.h"
 #include "platform/codepage.h"
 #include "platform/headless.h"
@@ -31,8 +31,8 @@ protected:
         for (int c = 'A'; c <= 'Z'; ++c) extra.push_back("_FON" + std::to_string(c));
         for (int c = 'a'; c <= 'z'; ++c) extra.push_back("_FON" + std::to_string(c));
         for (const std::string& name : extra) {
-            std::vector<std::uint8_t> wav(audio::wavHeaderSize + 110, 128);
-            audio::buildWavHeader(wav.data(), 110, 11025, 8, 1);
+            std::vector<std::uint8_t> wav(formats::wavHeaderSize + 110, 128);
+            formats::buildWavHeader(wav.data(), 110, 11025, 8, 1);
             std::ofstream(letters + name + ".wav", std::ios::binary)
                 .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
         }

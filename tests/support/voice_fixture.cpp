@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "audio/riff.h"
+#include "formats/riff.h"
 #include "audio/wav_player.h"
 #include "platform/audio/capture.h"
 #include "speech/control.h"
@@ -52,10 +52,10 @@ void VoiceTest::SetUp() {
     writeUnits({});
     auto names = fixtureNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        std::vector<std::uint8_t> wav(audio::wavHeaderSize + fixtureSamples, 128);
-        audio::buildWavHeader(wav.data(), fixtureSamples, 11025, 8, 1);
-        wav[audio::wavHeaderSize] = idHigh(i);
-        wav[audio::wavHeaderSize + 1] = idLow(i);
+        std::vector<std::uint8_t> wav(formats::wavHeaderSize + fixtureSamples, 128);
+        formats::buildWavHeader(wav.data(), fixtureSamples, 11025, 8, 1);
+        wav[formats::wavHeaderSize] = idHigh(i);
+        wav[formats::wavHeaderSize + 1] = idLow(i);
         std::ofstream(letters + names[i] + ".wav", std::ios::binary)
             .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     }

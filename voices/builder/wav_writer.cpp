@@ -4,35 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/riff.h"
 #include "sample_conversion.h"
 
 namespace voicebuilder {
 
-namespace {
-void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-}  // namespace
-
 std::vector<std::uint8_t> canonicalHeader(std::uint32_t dataLength) {
-    std::vector<std::uint8_t> h(44, 0);
-    std::memcpy(&h[0], "RIFF", 4);
-    put32(h, 4, dataLength + 36);
-    std::memcpy(&h[8], "WAVE", 4);
-    std::memcpy(&h[12], "fmt ", 4);
-    put32(h, 16, 16);
-    put16(h, 20, 1);  // PCM
-    put16(h, 22, 1);  // mono
-    put32(h, 24, kRecordingRate);
-    put32(h, 28, kRecordingRate);  // bytes per second at one byte a sample
-    put16(h, 32, 1);               // block align
-    put16(h, 34, 8);               // bits per sample
-    std::memcpy(&h[36], "data", 4);
-    put32(h, 40, dataLength);
+    std::vector<std::uint8_t> h(formats::wavHeaderSize);
+    formats::buildWavHeader(h.data(), dataLength, kRecordingRate, 8, 1);
     return h;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/riff.h"
 #include "platform/headless.h"
 #include "platform/sound_log.h"
 #include "platform/sound_loop.h"
@@ -12,36 +13,13 @@
 namespace platform::audio {
 
 namespace {
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-bool tagIs(const std::uint8_t* p, const char* tag) {
-    for (int i = 0; i < 4; ++i)
-        if (std::toupper(p[i]) != std::toupper(static_cast<unsigned char>(tag[i]))) return false;
-    return true;
-}
-
 // The format and samples of an in-memory RIFF WAV image; false when it is none.
 bool samplesOf(const std::vector<std::uint8_t>& image, WaveFormat& format, std::vector<std::uint8_t>& samples) {
-    const std::uint8_t* p = image.data();
-    std::size_t size = image.size();
-    if (size < 20 || !tagIs(p, "RIFF") || !tagIs(p + 12, "fmt ")) return false;
-    std::uint64_t fmtLength = le32(p + 16);
-    if (fmtLength < 16 || 20 + fmtLength > size) return false;
-    format = pcmFormat(le32(p + 24), le16(p + 34), le16(p + 22));
-    std::uint64_t pos = 20 + fmtLength;
-    while (pos + 8 <= size) {
-        std::uint64_t length = le32(p + pos + 4);
-        if (tagIs(p + pos, "data")) {
-            std::uint64_t available = size - (pos + 8);
-            samples.assign(p + pos + 8, p + pos + 8 + std::min(length, available));
-            return true;
-        }
-        pos += 8 + length + (length & 1);
-    }
-    return false;
+    formats::WavImage wav;
+    if (!formats::parseWavImage(image.data(), image.size(), wav)) return false;
+    format = pcmFormat(wav.format.samplesPerSecond, wav.format.bitsPerSample, wav.format.channels);
+    samples.assign(wav.samples, wav.samples + wav.dataLength);
+    return true;
 }
 
 class DeviceTone : public SoundLoopService {

@@ -5,27 +5,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/byte_order.h"
+#include "formats/riff.h"
 #include "platform/codepage.h"
 
 namespace platform::audio {
 
 namespace {
-// The canonical header is 44 bytes; the data begins right behind it.
-constexpr long headerSize = 44;
+// The data begins right behind the canonical header.
+constexpr long headerSize = formats::wavHeaderSize;
 constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFull - 64;
-
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 float sampleAt(const std::uint8_t* frame, int channel, const WaveFormat& f) {
     if (f.bitsPerSample == 8) return (static_cast<int>(frame[channel]) - 128) / 128.0f;
     const std::uint8_t* p = frame + 2 * channel;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8))) / 32768.0f;
+    return static_cast<std::int16_t>(formats::getLittle16(p)) / 32768.0f;
 }
 
 void storeSample(std::uint8_t* out, float x, const WaveFormat& f) {
@@ -34,7 +28,7 @@ void storeSample(std::uint8_t* out, float x, const WaveFormat& f) {
         *out = static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(x * 128.0f)) + 128, 0, 255));
     } else {
         int v = std::clamp(static_cast<int>(std::lround(x * 32768.0f)), -32768, 32767);
-        put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+        formats::putLittle16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
     }
 }
 
@@ -101,18 +95,7 @@ void WavFileSink::close() {
 void WavFileSink::updateHeader() {
     std::uint8_t h[headerSize] = {};
     std::uint32_t data = static_cast<std::uint32_t>(frames_ * format_.blockAlign);
-    std::memcpy(h, "RIFF", 4);
-    put32(h + 4, data + 36);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, WAVE_FORMAT_PCM);
-    put16(h + 22, format_.channels);
-    put32(h + 24, format_.samplesPerSecond);
-    put32(h + 28, format_.bytesPerSecond);
-    put16(h + 32, format_.blockAlign);
-    put16(h + 34, format_.bitsPerSample);
-    std::memcpy(h + 36, "data", 4);
-    put32(h + 40, data);
+    formats::buildWavHeader(h, data, format_.samplesPerSecond, format_.bitsPerSample, format_.channels);
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, file_);
     std::fseek(file_, 0, SEEK_END);

@@ -1,27 +1,17 @@
-#include "audio/riff.h"
+#include "formats/riff.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sys/stat.h>
 
-namespace audio {
+#include "formats/byte_order.h"
+
+namespace formats {
 
 namespace {
 constexpr std::size_t formatBodyUsed = 16;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 bool tagIs(const std::uint8_t* p, const char* tag) {
     for (int i = 0; i < 4; ++i)
@@ -31,9 +21,9 @@ bool tagIs(const std::uint8_t* p, const char* tag) {
 
 WavFormat formatOf(const std::uint8_t* body) {
     WavFormat f;
-    f.channels = le16(body + 2);
-    f.samplesPerSecond = le32(body + 4);
-    f.bitsPerSample = le16(body + 14);
+    f.channels = getLittle16(body + 2);
+    f.samplesPerSecond = getLittle32(body + 4);
+    f.bitsPerSample = getLittle16(body + 14);
     return f;
 }
 
@@ -47,13 +37,13 @@ void buildWavHeader(std::uint8_t* destination, std::uint32_t dataLength, std::ui
                     std::uint16_t bits, std::uint16_t channels) {
     std::memcpy(destination, headerTemplate, wavHeaderSize);
     std::uint16_t blockAlign = static_cast<std::uint16_t>(channels * (bits / 8));
-    put32(destination + 4, dataLength + 36);
-    put16(destination + 22, channels);
-    put32(destination + 24, samplesPerSecond);
-    put32(destination + 28, samplesPerSecond * blockAlign);
-    put16(destination + 32, blockAlign);
-    put16(destination + 34, bits);
-    put32(destination + 40, dataLength);
+    putLittle32(destination + 4, dataLength + 36);
+    putLittle16(destination + 22, channels);
+    putLittle32(destination + 24, samplesPerSecond);
+    putLittle32(destination + 28, samplesPerSecond * blockAlign);
+    putLittle16(destination + 32, blockAlign);
+    putLittle16(destination + 34, bits);
+    putLittle32(destination + 40, dataLength);
 }
 
 std::size_t FileReader::read(void* destination, std::size_t count) { return std::fread(destination, 1, count, file_); }
@@ -93,14 +83,14 @@ bool readWavFileHeader(ByteReader& in, WavFileLayout& out) {
     if (in.read(head, 12) != 12 || !tagIs(head, "RIFF")) return false;
     std::uint8_t chunk[8];
     if (in.read(chunk, 8) != 8 || !tagIs(chunk, "fmt ")) return false;
-    std::uint32_t formatLength = le32(chunk + 4);
+    std::uint32_t formatLength = getLittle32(chunk + 4);
     if (formatLength < formatBodyUsed) return false;
     std::uint8_t body[formatBodyUsed];
     if (in.read(body, formatBodyUsed) != formatBodyUsed || !in.skip(formatLength - formatBodyUsed)) return false;
     out.format = formatOf(body);
     for (;;) {
         if (in.read(chunk, 8) != 8) return false;
-        std::uint32_t length = le32(chunk + 4);
+        std::uint32_t length = getLittle32(chunk + 4);
         if (tagIs(chunk, "data")) {
             out.dataLength = length;
             return true;
@@ -111,13 +101,13 @@ bool readWavFileHeader(ByteReader& in, WavFileLayout& out) {
 
 bool parseWavImage(const std::uint8_t* image, std::size_t size, WavImage& out) {
     if (!image || size < 20 || !tagIs(image, "RIFF") || !tagIs(image + 12, "fmt ")) return false;
-    std::uint64_t formatLength = le32(image + 16);
+    std::uint64_t formatLength = getLittle32(image + 16);
     if (formatLength < formatBodyUsed || 20 + formatLength > size) return false;
     WavFormat format = formatOf(image + 20);
     std::uint64_t pos = 20 + formatLength;
     while (pos + 8 <= size) {
         const std::uint8_t* chunk = image + pos;
-        std::uint64_t length = le32(chunk + 4);
+        std::uint64_t length = getLittle32(chunk + 4);
         if (tagIs(chunk, "data")) {
             std::uint64_t inside = std::min<std::uint64_t>(length, size - (pos + 8));
             out.format = format;
@@ -131,10 +121,5 @@ bool parseWavImage(const std::uint8_t* image, std::size_t size, WavImage& out) {
     return false;
 }
 
-std::uint32_t wavPieceSize(std::uint32_t remaining) {
-    constexpr std::uint32_t block = 65534, minimum = 256;
-    if (remaining > block && remaining < block + minimum) return block - minimum;
-    return std::min(remaining, block);
-}
 
-}  // namespace audio
+}  // namespace formats

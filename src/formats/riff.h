@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace audio {
+namespace formats {
 
 constexpr std::size_t wavHeaderSize = 44;
 
@@ -77,8 +77,4 @@ struct WavImage {
 // WAV in the sense above.
 bool parseWavImage(const std::uint8_t* image, std::size_t size, WavImage& out);
 
-// The size of the next piece a file is played in: at most one ring block, and the
-// last of several pieces never shorter than 256 bytes.
-std::uint32_t wavPieceSize(std::uint32_t remaining);
-
-}  // namespace audio
+}  // namespace formats

@@ -1,4 +1,6 @@
-#include "audio/riff.h"
+#include "formats/riff.h"
+
+#include "audio/wav_player.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@ using namespace wavtest;
 TEST(BuildWavHeader, WritesTheCanonicalLayout) {
     std::uint8_t h[44];
     std::memset(h, 0xEE, sizeof h);
-    audio::buildWavHeader(h, 1000, 16000, 16, 2);
+    formats::buildWavHeader(h, 1000, 16000, 16, 2);
     Wav w;
     w.rate = 16000;
     w.bits = 16;
@@ -23,7 +25,7 @@ TEST(BuildWavHeader, WritesTheCanonicalLayout) {
     for (int i = 0; i < 4; ++i) expected[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
     EXPECT_EQ(Bytes(h, h + 44), expected);   // byte rate 64000, block align 4
 
-    audio::buildWavHeader(h, 256, 11025, 8, 1);
+    formats::buildWavHeader(h, 256, 11025, 8, 1);
     EXPECT_EQ(h[28] | h[29] << 8, 11025);
     EXPECT_EQ(h[32], 1);
     EXPECT_EQ(h[40] | h[41] << 8, 256);
@@ -125,9 +127,9 @@ TEST(RiffParsing, FilesAndImagesFollowTheSameRules) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         seed(c.name, c.bytes);
-        audio::MemoryReader reader(c.bytes.data(), c.bytes.size());
-        audio::WavFileLayout layout;
-        ASSERT_EQ(audio::readWavFileHeader(reader, layout), c.fileOk);
+        formats::MemoryReader reader(c.bytes.data(), c.bytes.size());
+        formats::WavFileLayout layout;
+        ASSERT_EQ(formats::readWavFileHeader(reader, layout), c.fileOk);
         if (c.fileOk) {
             EXPECT_EQ(layout.dataLength, c.fileDataLength);
             EXPECT_EQ(layout.format.samplesPerSecond, 11025u);
@@ -140,8 +142,8 @@ TEST(RiffParsing, FilesAndImagesFollowTheSameRules) {
                 EXPECT_EQ(first, pattern(1)[0]);
             }
         }
-        audio::WavImage image;
-        ASSERT_EQ(audio::parseWavImage(c.bytes.data(), c.bytes.size(), image), c.imageOk);
+        formats::WavImage image;
+        ASSERT_EQ(formats::parseWavImage(c.bytes.data(), c.bytes.size(), image), c.imageOk);
         if (c.imageOk) {
             EXPECT_EQ(image.dataLength, c.imageDataLength);
             EXPECT_EQ(image.totalLength, static_cast<std::size_t>(image.samples - c.bytes.data()) + image.dataLength);
@@ -157,9 +159,9 @@ TEST(RiffParsing, ImageScanStopsAtTheGivenSize) {
     Wav w = plain();
     w.chunksBefore = {{"junk", Bytes(64, 0)}};
     Bytes b = build(w);
-    audio::WavImage image;
-    EXPECT_FALSE(audio::parseWavImage(b.data(), 44 + 64, image));
-    EXPECT_TRUE(audio::parseWavImage(b.data(), b.size(), image));
+    formats::WavImage image;
+    EXPECT_FALSE(formats::parseWavImage(b.data(), 44 + 64, image));
+    EXPECT_TRUE(formats::parseWavImage(b.data(), b.size(), image));
 }
 
 TEST(WavPieceSize, LastPieceIsNeverShorterThanTheMinimum) {
