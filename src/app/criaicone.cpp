@@ -5,6 +5,7 @@
 #include "app/desktop_link.h"
 #include "chooser/chooser.h"
 #include "console/screen.h"
+#include "formats/text_case.h"
 #include "platform/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
@@ -21,7 +22,6 @@ std::string text(const char* utf8) { return platform::utf8ToCp1252(utf8); }
 
 void lineEnd() { std::cout << "\r\n" << std::flush; }
 
-std::uint8_t upperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key; }
 
 // A bare name is completed with the current directory; a path that holds a separator
 // anywhere is kept as it came, relative or not.
@@ -88,7 +88,7 @@ void shortcutDialogue() {
         speech::writelnSpeak(text("      (Enter se não quer tecla de atalho) "));
         speech::readKeyEcho(letter, extended);
         lineEnd();
-        letter = upperCase(letter);
+        letter = formats::upperAscii(letter);
         if (letter == 13 || (letter >= 'A' && letter <= 'Z')) break;
     }
 

@@ -5,6 +5,7 @@
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "formats/text_case.h"
 #include "platform/platform.h"
 #include "speech/input.h"
 #include "sound/sound.h"
@@ -52,7 +53,7 @@ std::uint8_t foldByte(std::uint8_t c) {
     return 254;
 }
 
-std::uint8_t upperAscii(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+using formats::upperAscii;
 
 // Blanks and control characters around a typed path are never part of it.
 std::string trimmed(const std::string& text) {

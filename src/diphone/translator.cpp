@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/text_case.h"
 #include "platform/codepage.h"
 
 namespace diphone {
@@ -32,7 +33,7 @@ bool isWordChar(char c) { return isLetter(c) || isMark(c); }
 bool isPunctuation(char c) {
     return c == ' ' || c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
 }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char upper(char c) { return formats::upperAscii(c); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isUpperVowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U'; }
 

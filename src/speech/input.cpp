@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "formats/text_case.h"
 #include "speech/screen_review.h"
 #include "platform/platform.h"
 #include "speech/control.h"
@@ -34,7 +35,7 @@ bool isAltGrPrefix(std::uint8_t code) { return code == 16 || code == 17 || code 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isWordLetter(std::uint8_t c) { return isAsciiLetter(c) || c >= 128; }
-std::uint8_t upperAscii(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+using formats::upperAscii;
 bool altDown() { return platform::getKeyState(platform::VK_MENU) < 0; }
 bool shiftDown() { return platform::getKeyState(platform::VK_SHIFT) < 0; }
 

@@ -7,6 +7,7 @@
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "formats/text_case.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 #include "speech/speaking.h"
@@ -46,7 +47,6 @@ bool isSeparator(std::uint8_t c) { return c == '!' || c == ':' || c == '?' || c 
 
 bool isAsciiLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::uint8_t upper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
 
 // Cells outside the screen read as a blank of attribute 0.
 bool onScreen(int column, int row) { return column >= 1 && column <= lastColumn && row >= 1 && row <= console::screenRows; }
@@ -274,7 +274,7 @@ private:
     }
 
     void letterCommand(std::uint8_t first) {
-        std::uint8_t where = upper(first);
+        std::uint8_t where = formats::upperAscii(first);
         if (where == 'L') where = 'T';
         if (where != 'I' && where != 'T' && where != 'F') {
             refuse();
@@ -286,7 +286,7 @@ private:
             refuse();
             return;
         }
-        std::uint8_t what = upper(key);
+        std::uint8_t what = formats::upperAscii(key);
         switch (what) {
         case 'T':
             if (where == 'T')
