@@ -64,6 +64,30 @@ bool shiftHeld() { return getKeyState(VK_SHIFT) < 0; }
 
 void queueByte(std::uint8_t b) { keyQueue.bytes[keyQueue.count++] = b; }
 
+const ExtendedKey* extendedKeyOf(int vk) {
+    for (const ExtendedKey& k : extendedKeys)
+        if (k.virtualKey == vk) return &k;
+    return nullptr;
+}
+
+bool altCodeKey(int vk) { return (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'); }
+
+// A keyboard message reaches the handlers only when what it may queue fits: two bytes
+// for an extended key or an Alt code, one for a character or a braille key release.
+// Until then it waits in the message queue, so keys beyond the queue's 64 bytes are
+// delayed, never lost.
+bool fitsInQueue(const Message& m) {
+    int room = keyQueueSize - keyQueue.count;
+    int vk = static_cast<int>(m.wParam & 0xFF);
+    switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (extendedKeyOf(vk) || ((m.keyState & MOD_MENU_DOWN) && altCodeKey(vk))) return room >= 2;
+        return true;
+    default: return room >= 1;
+    }
+}
+
 std::uint8_t dotBit(int vk) {
     switch (vk) {
     case 'F': return 1;
@@ -164,6 +188,7 @@ ConsoleInput& consoleInputBuffer = *new ConsoleInput;
 
 void resetKeyboard() {
     keyQueue = KeyQueue{};
+    setKeyboardGate(fitsInQueue);
     braille = BrailleState{};
     if (tonePlaying) stopSoundLoop();
     tonePlaying = false;
@@ -240,11 +265,10 @@ void onKeyDownMessage(WParam wParam) {
     if (alt) {
         if (ctrl && vk == VK_F12) return setBrailleMode(0);
         if (ctrl && vk == VK_F11) return setBrailleMode(braille.mode + 1);
-        bool digit = vk >= '0' && vk <= '9', letter = vk >= 'A' && vk <= 'Z';
-        if (digit || letter) {
+        if (altCodeKey(vk)) {
             if (keyQueue.count <= keyQueueSize - 2) {
                 queueByte(0);
-                queueByte(letter ? altLetterCodes[vk - 'A'] : altDigitCodes[vk - '0']);
+                queueByte(vk >= 'A' ? altLetterCodes[vk - 'A'] : altDigitCodes[vk - '0']);
             }
             return;
         }
@@ -260,13 +284,11 @@ void onKeyDownMessage(WParam wParam) {
         }
     }
     if (keyQueue.count > keyQueueSize - 2) return;
-    for (const ExtendedKey& k : extendedKeys) {
-        if (k.virtualKey != vk) continue;
+    if (const ExtendedKey* k = extendedKeyOf(vk)) {
         queueByte(0);
-        if (ctrl) queueByte(k.withControl);
+        if (ctrl) queueByte(k->withControl);
         else if (vk == VK_INSERT && shiftHeld()) queueByte(254);
-        else queueByte(k.plain);
-        return;
+        else queueByte(k->plain);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,6 +6,8 @@
 #include "console/appearance.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "speech/input.h"
+#include "speech/sound.h"
 #include "support/world.h"
 
 using namespace console;
@@ -95,17 +98,48 @@ TEST_F(KeyboardTest, AltGrGivesTheAltCodeAndTheLayoutsCharacter) {
     EXPECT_EQ(queued(), (std::vector<int>{0, 16, '@'}));
 }
 
-TEST_F(KeyboardTest, AFullQueueDropsKeys) {
-    for (int i = 0; i < 70; ++i) hl::pressCombo("x");
-    EXPECT_EQ(queued().size(), 64u);
-    keyQueue.count = 62;
-    hl::pressCombo("F1");   // a two-byte code still fits at 62
-    EXPECT_EQ(queued().size(), 64u);
+TEST_F(KeyboardTest, KeysBeyondAFullQueueWaitInOrderUntilThereIsRoom) {
+    std::string pasted;
+    for (int i = 0; i < 10000; ++i) pasted += static_cast<char>('a' + i % 26);
+    hl::typeText(pasted);
+    EXPECT_EQ(queued().size(), 64u);   // the queue keeps its size
+    std::string read;
+    while (keyQueue.count > 0) read += static_cast<char>(getKey());
+    EXPECT_EQ(read, pasted);
+
+    // A two-byte code needs room for both: at 63 it waits, and what follows it too.
+    std::fill(keyQueue.bytes, keyQueue.bytes + 63, 'q');
     keyQueue.count = 63;
-    hl::pressCombo("F1");   // but not at 63
-    hl::pressCombo("x");    // while one more character does
+    hl::pressCombo("F2");
+    hl::typeText("x");
+    EXPECT_EQ(queued().size(), 63u);
+    getKey();
+    std::vector<int> bytes = queued();
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(bytes[62], 0);
+    EXPECT_EQ(bytes[63], 60);
+    getKey();
     EXPECT_EQ(queued().back(), 'x');
-    EXPECT_EQ(keyQueue.count, 64);
+}
+
+// Whatever empties the queue on purpose empties what waits behind it too: a long
+// paste must not answer the questions that come after.
+TEST_F(KeyboardTest, EmptyingTheQueueEmptiesWhatWaitsBehindIt) {
+    struct Case {
+        const char* what;
+        void (*empty)();
+    } cases[] = {{"flushKeys", speech::flushKeys}, {"speakBeep", speech::speakBeep}};
+    for (const Case& c : cases) {
+        hl::typeText(std::string(500, 'p'));
+        c.empty();
+        hl::typeText("k");
+        EXPECT_EQ(getKey(), 'k') << c.what;
+        EXPECT_EQ(keyQueue.count, 0) << c.what;
+    }
+    hl::typeText(std::string(500, 'p'));
+    EXPECT_EQ(exitCodeOf([] { closeConsole(); }), 0);
+    platform::Message m;
+    EXPECT_FALSE(platform::peekMessage(m, 0, false) && m.message == platform::WM_CHAR);
 }
 
 TEST_F(KeyboardTest, GetKeyWaitsWithTheCaretShownAndReturnsExtendedCodesInTwoSteps) {
