@@ -105,7 +105,8 @@ TEST_F(KeyboardTest, KeysBeyondAFullQueueWaitInOrderUntilThereIsRoom) {
     EXPECT_EQ(queued().size(), 64u);   // the queue keeps its size
     std::string read;
     while (keyQueue.count > 0) read += static_cast<char>(getKey());
-    EXPECT_EQ(read, pasted);
+    EXPECT_EQ(read.size(), pasted.size());
+    EXPECT_TRUE(read == pasted) << "in their order";
 
     // A two-byte code needs room for both: at 63 it waits, and what follows it too.
     std::fill(keyQueue.bytes, keyQueue.bytes + 63, 'q');

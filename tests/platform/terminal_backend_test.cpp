@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/types.h"
@@ -266,19 +267,21 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
 
 const std::string echoProgram = std::string(KALIMO_BIN_DIR) + "/kalimo_terminal_echo";
 
-// One tmux server of its own with one pane running the echo program under sh, which
+// One tmux server of its own with one pane running a program under sh (the echo
+// program unless told; the command may use $DIR, the pane's own folder), which
 // records the tty modes before and after it and its exit status.
 class Pane {
 public:
-    Pane(int columns, int rows) {
+    Pane(int columns, int rows, const std::string& command = "") {
         char pattern[] = "/tmp/kalimo-term-XXXXXX";
         dir_ = mkdtemp(pattern) ? pattern : "";
         socket_ = "kalimo-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
         std::ofstream script(dir_ + "/run.sh");
         script << "ulimit -c 0\n"
+               << "DIR=" << dir_ << "\n"
                << "stty -a > " << dir_ << "/before\n"
-               << "KALIMO_SCREEN_DUMP=" << dir_ << "/dump " << echoProgram << " " << dir_ << "/log " << dir_
-               << "/pid\n"
+               << (command.empty() ? "KALIMO_SCREEN_DUMP=$DIR/dump " + echoProgram + " $DIR/log $DIR/pid" : command)
+               << "\n"
                << "rc=$?\n"
                << "stty -a > " << dir_ << "/after\n"
                << "echo $rc > " << dir_ << "/rc.tmp && mv " << dir_ << "/rc.tmp " << dir_ << "/rc\n"
@@ -295,6 +298,7 @@ public:
     std::string tmux(const std::string& arguments) const {
         return run("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
     }
+    std::string dir() const { return dir_; }
     std::string screen(bool escapes = false) const { return tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t k"); }
     std::string show(const std::string& format) const {
         std::string s = tmux("display -p -t k '" + format + "'");
@@ -304,9 +308,10 @@ public:
     void keys(const std::string& arguments) const { tmux("send-keys -t k " + arguments); }
     std::string file(const std::string& name) const { return readFile(dir_ + "/" + name); }
     std::string modesNow() const { return run("stty -a -F " + show("#{pane_tty}") + " 2>&1"); }
-    bool ready() const {
-        return waitFor([&] { return screen().find("KALIMO ECO") != std::string::npos; });
+    bool shows(const std::string& text, int ms = 5000) const {
+        return waitFor([&] { return screen().find(text) != std::string::npos; }, ms);
     }
+    bool ready() const { return shows("KALIMO ECO"); }
     int pid() const { return std::atoi(file("pid").c_str()); }
     // The program's exit status as sh saw it, -1 if it did not end.
     int status() const {
@@ -503,4 +508,41 @@ TEST(TerminalBackendInTmux, SmallTerminalShowsWhatFitsAndResizeRepaints) {
     // tmux 3.3 keeps alternate-screen cells beyond the old width on the shell's screen
     // after a resize, so only the modes and the cursor are checked here.
     pane.expectRestored("after a resize", false);
+}
+
+// A paste far beyond the key queue into a field of criaicone: the field takes what it
+// holds, the refusal at its end discards the rest, and no pasted key answers the
+// questions after it.
+TEST(TerminalBackendInTmux, APasteFillsTheFieldAndAnswersNothingElse) {
+    SKIP_WITHOUT_TMUX();
+    const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
+    Pane pane(100, 30,
+              "cd $DIR && HOME=$DIR XDG_CONFIG_HOME=$DIR/.config XDG_DESKTOP_DIR=$DIR/Desktop KALIMO_WINDIR= "
+              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none " + criaicone);
+    ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
+    pane.keys("-l prog");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Qual o nome")) << pane.screen();
+    pane.keys("-l Nome");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Qual o diret")) << pane.screen();
+    std::string pasted;
+    for (int i = 0; i < 10000; ++i) pasted += static_cast<char>('a' + i % 26);
+    pane.tmux("set-buffer -b p " + pasted);
+    pane.tmux("paste-buffer -b p -t k");
+    // A full field of 255 shows its last 78 characters.
+    ASSERT_TRUE(pane.shows(pasted.substr(255 - 78, 78), 20000)) << pane.screen();
+    std::string settled;
+    while (waitFor([&] { return pane.screen() != settled; }, 1000)) settled = pane.screen();
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Informe uma letra")) << pane.screen();
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Aperte ENTER")) << pane.screen();
+    pane.keys("Enter");
+    EXPECT_EQ(pane.status(), 0) << pane.screen();
+    platform::ShellLink link;
+    std::string error;
+    ASSERT_TRUE(platform::loadShellLink(pane.dir() + "/Desktop/Nome.lnk", link, &error)) << error;
+    EXPECT_EQ(link.workingDirectory, pasted.substr(0, 255));
+    EXPECT_EQ(link.hotKey, 0) << "a pasted letter answered the hot-key question";
 }
