@@ -66,8 +66,8 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
         {" ", {{VK_SPACE, ' ', 0}}},
         {"\r", {{VK_RETURN, 13, 0}}},
         {"\n", {{VK_RETURN, 13, 0}}},
-        {"\x7f", {{VK_BACK, 8, 0}}},
-        {"\x08", {{VK_BACK, 8, 0}}},
+        {"\x7f", {{VK_BACK, 8, 0}}},      // the usual erase character
+        {"\x08", {{VK_BACK, 8, C}}},      // the other one: Ctrl+Backspace
         {"\t", {{VK_TAB, 9, 0}}},
         {"\x01", {{'A', 1, C}}},
         {"\x03", {{'C', 3, C}}},     // Ctrl+C is a key, not a signal
@@ -149,6 +149,26 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
             EXPECT_EQ(describe(got), describe(expected))
                 << "bytes " << ::testing::PrintToString(bytes) << (split ? " fed one by one" : "");
         }
+    }
+}
+
+TEST(TerminalKeyParser, TheTerminalsEraseCharacterIsBackspaceAndTheOtherCtrlBackspace) {
+    struct Case {
+        std::uint8_t erase;
+        std::vector<KeyStroke> del, bs;
+    } cases[] = {
+        {0x7f, {{VK_BACK, 8, 0}}, {{VK_BACK, 8, C}}},
+        {0x08, {{VK_BACK, 8, C}}, {{VK_BACK, 8, 0}}},
+        {0, {{VK_BACK, 8, 0}}, {{VK_BACK, 8, 0}}},   // no erase character set: both erase
+    };
+    for (const Case& c : cases) {
+        TerminalKeyParser parser;
+        parser.setEraseCharacter(c.erase);
+        std::vector<KeyStroke> del, bs;
+        parser.feed("\x7f", 1, del);
+        parser.feed("\x08", 1, bs);
+        EXPECT_EQ(describe(del), describe(c.del)) << int(c.erase);
+        EXPECT_EQ(describe(bs), describe(c.bs)) << int(c.erase);
     }
 }
 
@@ -415,6 +435,7 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
         {"Tab", {"down 9 0", "char 9 0"}},
         {"Enter", {"down 13 0", "char 13 0"}},
         {"BSpace", {"down 8 0", "char 8 0"}},
+        {"-H 08", {"down 8 2", "char 8 2"}},   // the other erase byte: Ctrl+Backspace
         {"C-a", {"down 65 2", "char 1 2"}},
         {"C-c", {"down 67 2", "char 3 2"}},
         {"C-z", {"down 90 2", "char 26 2"}},
@@ -444,6 +465,18 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
     std::string dump = pane.file("dump");
     EXPECT_EQ(dump.rfind("KALIMO ECO", 0), 0u) << dump;
     EXPECT_NE(dump.find("last char: z"), std::string::npos) << dump;
+}
+
+TEST(TerminalBackendInTmux, TheTtysOwnEraseCharacterIsBackspace) {
+    SKIP_WITHOUT_TMUX();
+    Pane pane(100, 30, "stty erase '^H'; " + echoProgram + " $DIR/log $DIR/pid");
+    ASSERT_TRUE(pane.ready());
+    pane.keys("-H 08");
+    pane.keys("-H 7f");
+    EXPECT_TRUE(waitFor([&] { return pane.keyLog().size() >= 4; }));
+    EXPECT_EQ(pane.keyLog(), (std::vector<std::string>{"down 8 0", "char 8 0", "down 8 2", "char 8 2"}));
+    pane.keys("C-q");
+    EXPECT_EQ(pane.status(), 0);
 }
 
 TEST(TerminalBackendInTmux, SignalsAndExitRestoreTheTerminal) {
