@@ -125,11 +125,15 @@ std::uint8_t signProcessing(std::uint8_t c) {
     return c;
 }
 
-void sound(std::uint16_t frequency) {
+void sound(std::uint16_t frequency, std::uint16_t milliseconds = 200) {
     startTone(frequency);
-    sleepPump(200);
+    sleepPump(milliseconds);
     stopTone();
 }
+
+// The refusal signal on the sound device: the pitch (one cycle in 8 samples at
+// 11025 Hz) and length of the library's error beep.
+void refusalTone() { sound(11025 / 8, 46); }
 
 void putLittleEndian(std::uint8_t* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -319,8 +323,10 @@ bool onBrailleKeyUp(WParam wParam) {
 void setBrailleMode(int mode) {
     if (mode > 2) mode = 1;
     if (mode != 0 && !keyUpSupported()) {
-        // Chords need key releases, which a terminal never reports.
+        // Chords need key releases, which a terminal never reports. The refusal is
+        // heard on the sound device too: many keep the terminal's bell off.
         messageBeep(0);
+        refusalTone();
         return;
     }
     if (mode == 0) {

@@ -543,15 +543,15 @@ TEST(TerminalBackendInTmux, SmallTerminalShowsWhatFitsAndResizeRepaints) {
     pane.expectRestored("after a resize", false);
 }
 
-// A paste far beyond the key queue into a field of criaicone: the field takes what it
-// holds, the refusal at its end discards the rest, and no pasted key answers the
-// questions after it.
-TEST(TerminalBackendInTmux, APasteFillsTheFieldAndAnswersNothingElse) {
+// criaicone on a terminal. A paste far beyond the key queue into a field: the field
+// takes what it holds, the refusal at its end discards the rest, and no pasted key
+// answers the questions after it.
+TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
     SKIP_WITHOUT_TMUX();
     const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
     Pane pane(100, 30,
               "cd $DIR && HOME=$DIR XDG_CONFIG_HOME=$DIR/.config XDG_DESKTOP_DIR=$DIR/Desktop KALIMO_WINDIR= "
-              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none " + criaicone);
+              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=$DIR/sound.log " + criaicone);
     ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
     pane.keys("-l prog");
     pane.keys("Enter");
@@ -559,6 +559,12 @@ TEST(TerminalBackendInTmux, APasteFillsTheFieldAndAnswersNothingElse) {
     pane.keys("-l Nome");
     pane.keys("Enter");
     ASSERT_TRUE(pane.shows("Qual o diret")) << pane.screen();
+    // The braille keyboard needs key releases: refused on a terminal with the bell and
+    // a tone on the sound device.
+    pane.keys("C-S-F11");
+    EXPECT_TRUE(waitFor([&] { return pane.file("sound.log").find(" tone ") != std::string::npos; }))
+        << pane.file("sound.log");
+    EXPECT_NE(pane.file("sound.log").find(" beep 0"), std::string::npos);
     std::string pasted;
     for (int i = 0; i < 10000; ++i) pasted += static_cast<char>('a' + i % 26);
     pane.tmux("set-buffer -b p " + pasted);
