@@ -15,6 +15,7 @@ namespace console {
 using namespace platform;
 
 KeyQueue keyQueue;
+SilenceHandler silenceHandler = nullptr;
 
 namespace {
 
@@ -57,6 +58,9 @@ BrailleState braille;
 
 std::vector<std::uint8_t> toneImage;
 bool tonePlaying = false;
+
+bool controlAlone = false;    // Ctrl is down and no other key went down since
+bool silencePending = false;  // Ctrl went up alone; keyAvailable acts on it
 
 bool controlHeld() { return getKeyState(VK_CONTROL) < 0; }
 bool altHeld() { return getKeyState(VK_MENU) < 0; }
@@ -192,6 +196,7 @@ ConsoleInput& consoleInputBuffer = *new ConsoleInput;
 
 void resetKeyboard() {
     keyQueue = KeyQueue{};
+    controlAlone = silencePending = false;
     setKeyboardGate(fitsInQueue);
     braille = BrailleState{};
     if (tonePlaying) stopSoundLoop();
@@ -204,6 +209,11 @@ int brailleMode() { return braille.mode; }
 bool keyAvailable() {
     openConsole();
     pumpMessages();
+    // Acted on here, outside the message handlers, where a key would be seen too.
+    if (silencePending) {
+        silencePending = false;
+        if (silenceHandler) silenceHandler();
+    }
     return keyQueue.count > 0;
 }
 
@@ -246,6 +256,19 @@ std::uint16_t readConsoleLine(std::uint8_t* buffer, std::uint16_t capacity) {
     writeChar(13);
     writeChar(10);
     return static_cast<std::uint16_t>(end);
+}
+
+void noteKeyMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+    bool control = (wParam & 0xFF) == VK_CONTROL;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+        // A held Ctrl repeats its key-down (bit 30: it was down already); that neither
+        // starts nor ends its being alone.
+        bool repeat = (static_cast<std::uint32_t>(lParam) & 0x40000000u) != 0;
+        controlAlone = control && (controlAlone || !repeat);
+    } else if (control) {
+        if (controlAlone) silencePending = true;
+        controlAlone = false;
+    }
 }
 
 void onCharMessage(WParam wParam) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/riff.h"
 #include "console/appearance.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -141,6 +142,49 @@ TEST_F(KeyboardTest, EmptyingTheQueueEmptiesWhatWaitsBehindIt) {
     EXPECT_EQ(exitCodeOf([] { closeConsole(); }), 0);
     platform::Message m;
     EXPECT_FALSE(platform::peekMessage(m, 0, false) && m.message == platform::WM_CHAR);
+}
+
+// Ctrl pressed and released alone silences at once and queues nothing; Ctrl with
+// another key is that key's, and leaves the sound alone.
+TEST_F(KeyboardTest, CtrlAloneSilencesSpeechWithoutAKey) {
+    std::vector<std::uint8_t> image(audio::wavHeaderSize + 11025 * 2, 128);   // two seconds
+    audio::buildWavHeader(image.data(), 11025 * 2, 11025, 8, 1);
+    using platform::VK_CONTROL, platform::VK_SHIFT, platform::WM_KEYDOWN, platform::WM_KEYUP;
+    constexpr std::uint8_t C = platform::MOD_CONTROL_DOWN, S = platform::MOD_SHIFT_DOWN;
+    struct Event {
+        std::uint32_t message;
+        int vk;
+        platform::LParam lParam;   // 0x40000001: a held key's repeat
+        std::uint8_t state;
+    };
+    constexpr Event ctrlDown{WM_KEYDOWN, VK_CONTROL, 1, C}, ctrlUp{WM_KEYUP, VK_CONTROL, 0xC0000001, 0};
+    struct Case {
+        const char* what;
+        std::vector<Event> keys;
+        std::uint64_t silencedAfter;
+    } cases[] = {
+        {"Ctrl alone", {ctrlDown, ctrlUp}, 300},
+        {"Ctrl held, repeating", {ctrlDown, {WM_KEYDOWN, VK_CONTROL, 0x40000001, C}, ctrlUp}, 300},
+        {"Ctrl with Shift", {ctrlDown, {WM_KEYDOWN, VK_SHIFT, 1, C | S}, {WM_KEYUP, VK_SHIFT, 0xC0000001, C}, ctrlUp},
+         2000},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t start = hl::now();
+        hl::scheduleAfter(300, [&] {
+            for (const Event& e : c.keys) {
+                platform::Message m;
+                m.window = consoleWindow;
+                m.message = e.message;
+                m.wParam = static_cast<platform::WParam>(e.vk);
+                m.lParam = e.lParam;
+                m.keyState = e.state;
+                platform::postInputMessage(m);
+            }
+        });
+        speech::playImageAndWait(image.data(), image.size());
+        EXPECT_NEAR(static_cast<double>(hl::now() - start), static_cast<double>(c.silencedAfter), 30) << c.what;
+        EXPECT_EQ(keyQueue.count, 0) << c.what;
+    }
 }
 
 TEST_F(KeyboardTest, GetKeyWaitsWithTheCaretShownAndReturnsExtendedCodesInTwoSteps) {
