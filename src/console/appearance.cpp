@@ -1,5 +1,6 @@
 #include "console/appearance.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -30,6 +31,23 @@ std::string setting(const char* section, const char* key, const char* fallback, 
 }
 
 bool yes(const std::string& value) { return !value.empty() && (value[0] == 'S' || value[0] == 's'); }
+
+// The whole grid, with the window's frame, must fit the work area, or the last rows
+// and the prompt on them fall off the screen: a font too large for it (set by hand,
+// or from the rules on a screen they do not suit) is made again with smaller cells.
+void fitToWorkArea(platform::FontRequest request, const platform::SystemMetrics& sm) {
+    int widest = std::max(1, (sm.workArea.width() - 2 * sm.frameWidth) / screenColumns);
+    int tallest = std::max(1, (sm.workArea.height() - 2 * sm.frameHeight - sm.captionHeight) / screenRows);
+    platform::FontMetrics m = platform::fontMetrics(appearance.font);
+    int width = m.averageWidth, height = m.height + m.externalLeading;
+    if (!appearance.font || (width <= widest && height <= tallest)) return;
+    request.width = std::min(width, widest);
+    request.height = std::min(height, tallest);
+    if (platform::FontHandle smaller = platform::createFont(request)) {
+        platform::deleteFont(appearance.font);
+        appearance.font = smaller;
+    }
+}
 }  // namespace
 
 IntegerValue toInteger(const std::string& text) {
@@ -109,6 +127,7 @@ void readAppearance() {
     font.weight = weight.empty() ? 0 : toInteger(weight).value;
     if (appearance.font) platform::deleteFont(appearance.font);
     appearance.font = platform::createFont(font);
+    fitToWorkArea(font, sm);
 }
 
 }  // namespace console

@@ -15,6 +15,7 @@ namespace console {
 using namespace platform;
 
 KeyQueue keyQueue;
+SilenceHandler silenceHandler = nullptr;
 
 namespace {
 
@@ -58,11 +59,38 @@ BrailleState braille;
 std::vector<std::uint8_t> toneImage;
 bool tonePlaying = false;
 
+bool controlAlone = false;    // Ctrl is down and no other key went down since
+bool silencePending = false;  // Ctrl went up alone; keyAvailable acts on it
+
 bool controlHeld() { return getKeyState(VK_CONTROL) < 0; }
 bool altHeld() { return getKeyState(VK_MENU) < 0; }
 bool shiftHeld() { return getKeyState(VK_SHIFT) < 0; }
 
 void queueByte(std::uint8_t b) { keyQueue.bytes[keyQueue.count++] = b; }
+
+const ExtendedKey* extendedKeyOf(int vk) {
+    for (const ExtendedKey& k : extendedKeys)
+        if (k.virtualKey == vk) return &k;
+    return nullptr;
+}
+
+bool altCodeKey(int vk) { return (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'); }
+
+// A keyboard message reaches the handlers only when what it may queue fits: two bytes
+// for an extended key or an Alt code, one for a character or a braille key release.
+// Until then it waits in the message queue, so keys beyond the queue's 64 bytes are
+// delayed, never lost.
+bool fitsInQueue(const Message& m) {
+    int room = keyQueueSize - keyQueue.count;
+    int vk = static_cast<int>(m.wParam & 0xFF);
+    switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (extendedKeyOf(vk) || ((m.keyState & MOD_MENU_DOWN) && altCodeKey(vk))) return room >= 2;
+        return true;
+    default: return room >= 1;
+    }
+}
 
 std::uint8_t dotBit(int vk) {
     switch (vk) {
@@ -101,11 +129,15 @@ std::uint8_t signProcessing(std::uint8_t c) {
     return c;
 }
 
-void sound(std::uint16_t frequency) {
+void sound(std::uint16_t frequency, std::uint16_t milliseconds = 200) {
     startTone(frequency);
-    sleepPump(200);
+    sleepPump(milliseconds);
     stopTone();
 }
+
+// The refusal signal on the sound device: the pitch (one cycle in 8 samples at
+// 11025 Hz) and length of the library's error beep.
+void refusalTone() { sound(11025 / 8, 46); }
 
 void putLittleEndian(std::uint8_t* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -164,6 +196,8 @@ ConsoleInput& consoleInputBuffer = *new ConsoleInput;
 
 void resetKeyboard() {
     keyQueue = KeyQueue{};
+    controlAlone = silencePending = false;
+    setKeyboardGate(fitsInQueue);
     braille = BrailleState{};
     if (tonePlaying) stopSoundLoop();
     tonePlaying = false;
@@ -175,6 +209,11 @@ int brailleMode() { return braille.mode; }
 bool keyAvailable() {
     openConsole();
     pumpMessages();
+    // Acted on here, outside the message handlers, where a key would be seen too.
+    if (silencePending) {
+        silencePending = false;
+        if (silenceHandler) silenceHandler();
+    }
     return keyQueue.count > 0;
 }
 
@@ -219,6 +258,19 @@ std::uint16_t readConsoleLine(std::uint8_t* buffer, std::uint16_t capacity) {
     return static_cast<std::uint16_t>(end);
 }
 
+void noteKeyMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+    bool control = (wParam & 0xFF) == VK_CONTROL;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+        // A held Ctrl repeats its key-down (bit 30: it was down already); that neither
+        // starts nor ends its being alone.
+        bool repeat = (static_cast<std::uint32_t>(lParam) & 0x40000000u) != 0;
+        controlAlone = control && (controlAlone || !repeat);
+    } else if (control) {
+        if (controlAlone) silencePending = true;
+        controlAlone = false;
+    }
+}
+
 void onCharMessage(WParam wParam) {
     auto c = static_cast<std::uint8_t>(wParam & 0xFF);
     if (braille.mode != 0 && (c == ' ' || (c < 128 && std::isalpha(c)))) return;
@@ -240,11 +292,10 @@ void onKeyDownMessage(WParam wParam) {
     if (alt) {
         if (ctrl && vk == VK_F12) return setBrailleMode(0);
         if (ctrl && vk == VK_F11) return setBrailleMode(braille.mode + 1);
-        bool digit = vk >= '0' && vk <= '9', letter = vk >= 'A' && vk <= 'Z';
-        if (digit || letter) {
+        if (altCodeKey(vk)) {
             if (keyQueue.count <= keyQueueSize - 2) {
                 queueByte(0);
-                queueByte(letter ? altLetterCodes[vk - 'A'] : altDigitCodes[vk - '0']);
+                queueByte(vk >= 'A' ? altLetterCodes[vk - 'A'] : altDigitCodes[vk - '0']);
             }
             return;
         }
@@ -260,13 +311,11 @@ void onKeyDownMessage(WParam wParam) {
         }
     }
     if (keyQueue.count > keyQueueSize - 2) return;
-    for (const ExtendedKey& k : extendedKeys) {
-        if (k.virtualKey != vk) continue;
+    if (const ExtendedKey* k = extendedKeyOf(vk)) {
         queueByte(0);
-        if (ctrl) queueByte(k.withControl);
+        if (ctrl) queueByte(k->withControl);
         else if (vk == VK_INSERT && shiftHeld()) queueByte(254);
-        else queueByte(k.plain);
-        return;
+        else queueByte(k->plain);
     }
 }
 
@@ -297,8 +346,10 @@ bool onBrailleKeyUp(WParam wParam) {
 void setBrailleMode(int mode) {
     if (mode > 2) mode = 1;
     if (mode != 0 && !keyUpSupported()) {
-        // Chords need key releases, which a terminal never reports.
+        // Chords need key releases, which a terminal never reports. The refusal is
+        // heard on the sound device too: many keep the terminal's bell off.
         messageBeep(0);
+        refusalTone();
         return;
     }
     if (mode == 0) {

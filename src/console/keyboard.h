@@ -25,7 +25,15 @@ int brailleMode();
 void startTone(std::uint16_t frequency);
 void stopTone();
 
+// Ctrl pressed and released with no other key between asks for silence, as with a
+// screen reader: nothing is queued, and the next keyAvailable (every wait for sound
+// asks it) calls this handler. The speech front-end installs its stop here.
+using SilenceHandler = void (*)();
+extern SilenceHandler silenceHandler;
+
 // Window procedure handlers.
+// Every key-down and key-up, whoever handles it: watches for Ctrl alone.
+void noteKeyMessage(std::uint32_t message, platform::WParam wParam, platform::LParam lParam);
 void onCharMessage(platform::WParam wParam);
 void onKeyDownMessage(platform::WParam wParam);
 bool onBrailleKeyUp(platform::WParam wParam);   // true when the key was the braille keyboard's

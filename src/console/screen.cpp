@@ -181,15 +181,21 @@ LResult windowProcedure(WindowHandle window, std::uint32_t message, WParam wPara
         sizeLimits(reinterpret_cast<MinMaxInfo*>(lParam));
         return 0;
     case WM_KEYDOWN:
+        noteKeyMessage(message, wParam, lParam);
         onKeyDownMessage(wParam);
         return 0;
+    case WM_SYSKEYUP:
+        noteKeyMessage(message, wParam, lParam);
+        return defWindowProc(window, message, wParam, lParam);
     case WM_KEYUP:
+        noteKeyMessage(message, wParam, lParam);
         if (brailleMode() != 0 && onBrailleKeyUp(wParam)) return 0;
         return defWindowProc(window, message, wParam, lParam);
     case WM_CHAR:
         onCharMessage(wParam);
         return 0;
     case WM_SYSKEYDOWN:
+        noteKeyMessage(message, wParam, lParam);
         if (!breakCheck || wParam == static_cast<WParam>(VK_LEFT) || wParam == static_cast<WParam>(VK_RIGHT)) {
             onKeyDownMessage(wParam);
             return 0;

@@ -1,4 +1,5 @@
 // The process's message queue, the key state and the choice of backend.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -12,8 +13,19 @@
 namespace platform {
 
 namespace {
+// Keyboard messages wait apart from the others: while the console cannot take the
+// oldest of them (its key queue is full), they stay here in their order and the
+// rest of the queue goes on. Each message carries its posting order, so that both
+// lines are taken oldest first.
+struct Queued {
+    Message message;
+    std::uint64_t order = 0;
+};
 std::mutex queueMutex;
-std::deque<Message> queue;
+std::deque<Queued> queue;
+std::deque<Queued> keyboard;
+std::uint64_t nextOrder = 0;
+std::function<bool(const Message&)> keyboardGate;
 bool quitPosted = false;
 int quitCode = 0;
 std::uint8_t keyState = 0;
@@ -22,6 +34,19 @@ Backend* current = nullptr;
 std::string programPath;
 
 bool matches(const Message& m, WindowHandle filter) { return filter == 0 || m.window == filter; }
+
+bool isKeyboardMessage(std::uint32_t message) { return message >= WM_KEYDOWN && message <= WM_SYSCHAR; }
+
+// Called with queueMutex held.
+void push(const Message& m) {
+    (isKeyboardMessage(m.message) ? keyboard : queue).push_back(Queued{m, nextOrder++});
+}
+
+// Whether the oldest keyboard message may be taken now (queueMutex held).
+bool keyboardReady(WindowHandle filter) {
+    if (keyboard.empty() || !matches(keyboard.front().message, filter)) return false;
+    return !keyboardGate || keyboardGate(keyboard.front().message);
+}
 
 std::unique_ptr<Backend> make(const std::string& name) {
     if (name == "window") return makeWindowBackend();
@@ -50,6 +75,7 @@ void installBackend(std::unique_ptr<Backend> b) {
     current = b.release();
     std::lock_guard<std::mutex> lock(queueMutex);
     queue.clear();
+    keyboard.clear();
     quitPosted = false;
     keyState = 0;
 }
@@ -105,7 +131,7 @@ void postMessage(WindowHandle window, std::uint32_t message, WParam wParam, LPar
     m.lParam = lParam;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
-        queue.push_back(m);
+        push(m);
     }
     if (current) current->wake();
 }
@@ -115,7 +141,7 @@ void postInputMessage(const Message& message) {
     m.input = true;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
-        queue.push_back(m);
+        push(m);
     }
     if (current) current->wake();
 }
@@ -129,26 +155,35 @@ void postQuitMessage(int exitCode) {
     if (current) current->wake();
 }
 
+void setKeyboardGate(std::function<bool(const Message&)> canTake) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    keyboardGate = std::move(canTake);
+}
+
 bool detail::queueHasMessages() {
     std::lock_guard<std::mutex> lock(queueMutex);
-    return !queue.empty() || quitPosted;
+    return !queue.empty() || quitPosted || keyboardReady(0);
 }
 
 void detail::dropMessagesFor(WindowHandle window) {
     std::lock_guard<std::mutex> lock(queueMutex);
-    std::erase_if(queue, [&](const Message& m) { return m.window == window; });
+    auto forWindow = [&](const Queued& q) { return q.message.window == window; };
+    std::erase_if(queue, forWindow);
+    std::erase_if(keyboard, forWindow);
 }
 
 bool peekMessage(Message& out, WindowHandle filter, bool remove) {
     backend().pollEvents();
     {
         std::lock_guard<std::mutex> lock(queueMutex);
-        for (auto it = queue.begin(); it != queue.end(); ++it) {
-            if (!matches(*it, filter)) continue;
-            out = *it;
+        auto it = std::find_if(queue.begin(), queue.end(), [&](const Queued& q) { return matches(q.message, filter); });
+        bool key = keyboardReady(filter) && (it == queue.end() || keyboard.front().order < it->order);
+        if (key || it != queue.end()) {
+            out = key ? keyboard.front().message : it->message;
             if (remove) {
-                if (it->input) keyState = it->keyState;
-                queue.erase(it);
+                if (out.input) keyState = out.keyState;
+                if (key) keyboard.pop_front();
+                else queue.erase(it);
             }
             return true;
         }

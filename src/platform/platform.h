@@ -51,6 +51,12 @@ LResult dispatchMessage(const Message& message);
 short getKeyState(int virtualKey);
 // Set by the console while it blocks for a key; scripted input is delivered then.
 void setWaitingForKey(bool waiting);
+// Keyboard messages (WM_KEYDOWN .. WM_SYSCHAR) are taken only while `canTake` says the
+// oldest of them fits; until then they wait, in order, and other messages pass them.
+// So typed-ahead or pasted keys beyond what the console holds are kept, not lost.
+// `canTake` runs inside the queue's lock on the program's thread: it must not call
+// into the platform.
+void setKeyboardGate(std::function<bool(const Message&)> canTake);
 
 // ---- windows -------------------------------------------------------------------
 struct MinMaxInfo {

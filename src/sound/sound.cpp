@@ -21,6 +21,9 @@ std::vector<std::uint8_t> clickSound(formats::wavHeaderSize + 257, 128);
 constexpr std::uint32_t wakeUpMessage = 1123;
 }  // namespace
 
+// Ctrl pressed and released alone stops all sound, as a key does, leaving no key.
+[[maybe_unused]] const bool silenceInstalled = (console::silenceHandler = stopSpeech, true);
+
 void startUpSound() {
     serverActive = false;
     serverType = servers::kind::engineModes;

@@ -81,7 +81,9 @@ TEST_F(SoundCommand, SpeakWithoutVoiceDataSaysWhyAndFails) {
         EXPECT_NE(errors().find(windows + "/KALIMO.INI"), std::string::npos) << errors();
         EXPECT_EQ(errors().find("deadlock"), std::string::npos) << errors();
         // The platform's own beep: a tone that needs no voice data.
-        if (c.beepOnDevice) EXPECT_NE(device().find(std::string(7, '\xa8') + std::string(7, 'X')), std::string::npos);
+        if (c.beepOnDevice) {
+            EXPECT_NE(device().find(std::string(7, '\xa8') + std::string(7, 'X')), std::string::npos);
+        }
     }
 }
 

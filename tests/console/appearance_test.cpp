@@ -53,9 +53,10 @@ TEST_F(AppearanceTest, DefaultsWithoutAFile) {
     EXPECT_EQ(appearance.zoomFactor, 2);
     EXPECT_EQ(appearance.brailleMode, 0);
     EXPECT_TRUE(appearance.maximized);   // CANTOTELA defaults to SIM
-    // The headless work area is 1024 x 738: a 13 x 28 font.
+    // The headless work area is 1024 x 738: the rules give 13 x 28, but 80 columns of 13
+    // and the frame (1048 pixels) would not fit its width, so the cells are 12 wide.
     auto m = platform::fontMetrics(appearance.font);
-    EXPECT_EQ(m.averageWidth, 13);
+    EXPECT_EQ(m.averageWidth, 12);
     EXPECT_EQ(m.height, 28);
 }
 
@@ -86,11 +87,25 @@ TEST_F(AppearanceTest, SwitchesAndStartingColours) {
     EXPECT_EQ(appearance.brailleMode, 3);   // the keyboard turns 3 into mode 1 when the window opens
 }
 
-TEST_F(AppearanceTest, FontSizeFromTheSettings) {
-    settings("[VIDEO]\nLARGURALETRA=20\nALTURALETRA=40\n");
-    auto m = platform::fontMetrics(appearance.font);
-    EXPECT_EQ(m.averageWidth, 20);
-    EXPECT_EQ(m.height, 40);
+TEST_F(AppearanceTest, FontSizeFromTheSettingsShrinksToFitTheWorkArea) {
+    // The headless work area is 1024 x 738 with a frame of 4 and a caption of 20: at most
+    // (1024 - 8) / 80 = 12 wide and (738 - 8 - 20) / 25 = 28 high.
+    struct Case {
+        const char* settings;
+        int width, height;
+    } cases[] = {
+        {"LARGURALETRA=10\nALTURALETRA=20\n", 10, 20},
+        {"LARGURALETRA=12\nALTURALETRA=28\n", 12, 28},
+        {"LARGURALETRA=20\nALTURALETRA=40\n", 12, 28},
+        {"LARGURALETRA=18\nALTURALETRA=20\n", 12, 20},
+        {"LARGURALETRA=0\nALTURALETRA=60\n", 12, 28},   // 0: the face's own width, here half the height
+    };
+    for (const Case& c : cases) {
+        settings(std::string("[VIDEO]\n") + c.settings);
+        auto m = platform::fontMetrics(appearance.font);
+        EXPECT_EQ(m.averageWidth, c.width) << c.settings;
+        EXPECT_EQ(m.height, c.height) << c.settings;
+    }
 }
 
 TEST_F(AppearanceTest, TheWindowOpensWithTheSettings) {

@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "formats/riff.h"
 #include "console/appearance.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "speech/input.h"
+#include "sound/sound.h"
 #include "support/world.h"
 
 using namespace console;
@@ -95,17 +99,92 @@ TEST_F(KeyboardTest, AltGrGivesTheAltCodeAndTheLayoutsCharacter) {
     EXPECT_EQ(queued(), (std::vector<int>{0, 16, '@'}));
 }
 
-TEST_F(KeyboardTest, AFullQueueDropsKeys) {
-    for (int i = 0; i < 70; ++i) hl::pressCombo("x");
-    EXPECT_EQ(queued().size(), 64u);
-    keyQueue.count = 62;
-    hl::pressCombo("F1");   // a two-byte code still fits at 62
-    EXPECT_EQ(queued().size(), 64u);
+TEST_F(KeyboardTest, KeysBeyondAFullQueueWaitInOrderUntilThereIsRoom) {
+    std::string pasted;
+    for (int i = 0; i < 10000; ++i) pasted += static_cast<char>('a' + i % 26);
+    hl::typeText(pasted);
+    EXPECT_EQ(queued().size(), 64u);   // the queue keeps its size
+    std::string read;
+    while (keyQueue.count > 0) read += static_cast<char>(getKey());
+    EXPECT_EQ(read.size(), pasted.size());
+    EXPECT_TRUE(read == pasted) << "in their order";
+
+    // A two-byte code needs room for both: at 63 it waits, and what follows it too.
+    std::fill(keyQueue.bytes, keyQueue.bytes + 63, 'q');
     keyQueue.count = 63;
-    hl::pressCombo("F1");   // but not at 63
-    hl::pressCombo("x");    // while one more character does
+    hl::pressCombo("F2");
+    hl::typeText("x");
+    EXPECT_EQ(queued().size(), 63u);
+    getKey();
+    std::vector<int> bytes = queued();
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(bytes[62], 0);
+    EXPECT_EQ(bytes[63], 60);
+    getKey();
     EXPECT_EQ(queued().back(), 'x');
-    EXPECT_EQ(keyQueue.count, 64);
+}
+
+// Whatever empties the queue on purpose empties what waits behind it too: a long
+// paste must not answer the questions that come after.
+TEST_F(KeyboardTest, EmptyingTheQueueEmptiesWhatWaitsBehindIt) {
+    struct Case {
+        const char* what;
+        void (*empty)();
+    } cases[] = {{"flushKeys", speech::flushKeys}, {"speakBeep", sound::speakBeep}};
+    for (const Case& c : cases) {
+        hl::typeText(std::string(500, 'p'));
+        c.empty();
+        hl::typeText("k");
+        EXPECT_EQ(getKey(), 'k') << c.what;
+        EXPECT_EQ(keyQueue.count, 0) << c.what;
+    }
+    hl::typeText(std::string(500, 'p'));
+    EXPECT_EQ(exitCodeOf([] { closeConsole(); }), 0);
+    platform::Message m;
+    EXPECT_FALSE(platform::peekMessage(m, 0, false) && m.message == platform::WM_CHAR);
+}
+
+// Ctrl pressed and released alone silences at once and queues nothing; Ctrl with
+// another key is that key's, and leaves the sound alone.
+TEST_F(KeyboardTest, CtrlAloneSilencesSpeechWithoutAKey) {
+    std::vector<std::uint8_t> image(formats::wavHeaderSize + 11025 * 2, 128);   // two seconds
+    formats::buildWavHeader(image.data(), 11025 * 2, 11025, 8, 1);
+    using platform::VK_CONTROL, platform::VK_SHIFT, platform::WM_KEYDOWN, platform::WM_KEYUP;
+    constexpr std::uint8_t C = platform::MOD_CONTROL_DOWN, S = platform::MOD_SHIFT_DOWN;
+    struct Event {
+        std::uint32_t message;
+        int vk;
+        platform::LParam lParam;   // 0x40000001: a held key's repeat
+        std::uint8_t state;
+    };
+    constexpr Event ctrlDown{WM_KEYDOWN, VK_CONTROL, 1, C}, ctrlUp{WM_KEYUP, VK_CONTROL, 0xC0000001, 0};
+    struct Case {
+        const char* what;
+        std::vector<Event> keys;
+        std::uint64_t silencedAfter;
+    } cases[] = {
+        {"Ctrl alone", {ctrlDown, ctrlUp}, 300},
+        {"Ctrl held, repeating", {ctrlDown, {WM_KEYDOWN, VK_CONTROL, 0x40000001, C}, ctrlUp}, 300},
+        {"Ctrl with Shift", {ctrlDown, {WM_KEYDOWN, VK_SHIFT, 1, C | S}, {WM_KEYUP, VK_SHIFT, 0xC0000001, C}, ctrlUp},
+         2000},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t start = hl::now();
+        hl::scheduleAfter(300, [&] {
+            for (const Event& e : c.keys) {
+                platform::Message m;
+                m.window = consoleWindow;
+                m.message = e.message;
+                m.wParam = static_cast<platform::WParam>(e.vk);
+                m.lParam = e.lParam;
+                m.keyState = e.state;
+                platform::postInputMessage(m);
+            }
+        });
+        sound::playImageAndWait(image.data(), image.size());
+        EXPECT_NEAR(static_cast<double>(hl::now() - start), static_cast<double>(c.silencedAfter), 30) << c.what;
+        EXPECT_EQ(keyQueue.count, 0) << c.what;
+    }
 }
 
 TEST_F(KeyboardTest, GetKeyWaitsWithTheCaretShownAndReturnsExtendedCodesInTwoSteps) {

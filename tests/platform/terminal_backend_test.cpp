@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/types.h"
@@ -65,8 +66,8 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
         {" ", {{VK_SPACE, ' ', 0}}},
         {"\r", {{VK_RETURN, 13, 0}}},
         {"\n", {{VK_RETURN, 13, 0}}},
-        {"\x7f", {{VK_BACK, 8, 0}}},
-        {"\x08", {{VK_BACK, 8, 0}}},
+        {"\x7f", {{VK_BACK, 8, 0}}},      // the usual erase character
+        {"\x08", {{VK_BACK, 8, C}}},      // the other one: Ctrl+Backspace
         {"\t", {{VK_TAB, 9, 0}}},
         {"\x01", {{'A', 1, C}}},
         {"\x03", {{'C', 3, C}}},     // Ctrl+C is a key, not a signal
@@ -148,6 +149,26 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
             EXPECT_EQ(describe(got), describe(expected))
                 << "bytes " << ::testing::PrintToString(bytes) << (split ? " fed one by one" : "");
         }
+    }
+}
+
+TEST(TerminalKeyParser, TheTerminalsEraseCharacterIsBackspaceAndTheOtherCtrlBackspace) {
+    struct Case {
+        std::uint8_t erase;
+        std::vector<KeyStroke> del, bs;
+    } cases[] = {
+        {0x7f, {{VK_BACK, 8, 0}}, {{VK_BACK, 8, C}}},
+        {0x08, {{VK_BACK, 8, C}}, {{VK_BACK, 8, 0}}},
+        {0, {{VK_BACK, 8, 0}}, {{VK_BACK, 8, 0}}},   // no erase character set: both erase
+    };
+    for (const Case& c : cases) {
+        TerminalKeyParser parser;
+        parser.setEraseCharacter(c.erase);
+        std::vector<KeyStroke> del, bs;
+        parser.feed("\x7f", 1, del);
+        parser.feed("\x08", 1, bs);
+        EXPECT_EQ(describe(del), describe(c.del)) << int(c.erase);
+        EXPECT_EQ(describe(bs), describe(c.bs)) << int(c.erase);
     }
 }
 
@@ -266,19 +287,21 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
 
 const std::string echoProgram = std::string(KALIMO_BIN_DIR) + "/kalimo_terminal_echo";
 
-// One tmux server of its own with one pane running the echo program under sh, which
+// One tmux server of its own with one pane running a program under sh (the echo
+// program unless told; the command may use $DIR, the pane's own folder), which
 // records the tty modes before and after it and its exit status.
 class Pane {
 public:
-    Pane(int columns, int rows) {
+    Pane(int columns, int rows, const std::string& command = "") {
         char pattern[] = "/tmp/kalimo-term-XXXXXX";
         dir_ = mkdtemp(pattern) ? pattern : "";
         socket_ = "kalimo-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
         std::ofstream script(dir_ + "/run.sh");
         script << "ulimit -c 0\n"
+               << "DIR=" << dir_ << "\n"
                << "stty -a > " << dir_ << "/before\n"
-               << "KALIMO_SCREEN_DUMP=" << dir_ << "/dump " << echoProgram << " " << dir_ << "/log " << dir_
-               << "/pid\n"
+               << (command.empty() ? "KALIMO_SCREEN_DUMP=$DIR/dump " + echoProgram + " $DIR/log $DIR/pid" : command)
+               << "\n"
                << "rc=$?\n"
                << "stty -a > " << dir_ << "/after\n"
                << "echo $rc > " << dir_ << "/rc.tmp && mv " << dir_ << "/rc.tmp " << dir_ << "/rc\n"
@@ -295,6 +318,7 @@ public:
     std::string tmux(const std::string& arguments) const {
         return run("LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
     }
+    std::string dir() const { return dir_; }
     std::string screen(bool escapes = false) const { return tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t k"); }
     std::string show(const std::string& format) const {
         std::string s = tmux("display -p -t k '" + format + "'");
@@ -304,9 +328,10 @@ public:
     void keys(const std::string& arguments) const { tmux("send-keys -t k " + arguments); }
     std::string file(const std::string& name) const { return readFile(dir_ + "/" + name); }
     std::string modesNow() const { return run("stty -a -F " + show("#{pane_tty}") + " 2>&1"); }
-    bool ready() const {
-        return waitFor([&] { return screen().find("KALIMO ECO") != std::string::npos; });
+    bool shows(const std::string& text, int ms = 5000) const {
+        return waitFor([&] { return screen().find(text) != std::string::npos; }, ms);
     }
+    bool ready() const { return shows("KALIMO ECO"); }
     int pid() const { return std::atoi(file("pid").c_str()); }
     // The program's exit status as sh saw it, -1 if it did not end.
     int status() const {
@@ -410,6 +435,7 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
         {"Tab", {"down 9 0", "char 9 0"}},
         {"Enter", {"down 13 0", "char 13 0"}},
         {"BSpace", {"down 8 0", "char 8 0"}},
+        {"-H 08", {"down 8 2", "char 8 2"}},   // the other erase byte: Ctrl+Backspace
         {"C-a", {"down 65 2", "char 1 2"}},
         {"C-c", {"down 67 2", "char 3 2"}},
         {"C-z", {"down 90 2", "char 26 2"}},
@@ -439,6 +465,18 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
     std::string dump = pane.file("dump");
     EXPECT_EQ(dump.rfind("KALIMO ECO", 0), 0u) << dump;
     EXPECT_NE(dump.find("last char: z"), std::string::npos) << dump;
+}
+
+TEST(TerminalBackendInTmux, TheTtysOwnEraseCharacterIsBackspace) {
+    SKIP_WITHOUT_TMUX();
+    Pane pane(100, 30, "stty erase '^H'; " + echoProgram + " $DIR/log $DIR/pid");
+    ASSERT_TRUE(pane.ready());
+    pane.keys("-H 08");
+    pane.keys("-H 7f");
+    EXPECT_TRUE(waitFor([&] { return pane.keyLog().size() >= 4; }));
+    EXPECT_EQ(pane.keyLog(), (std::vector<std::string>{"down 8 0", "char 8 0", "down 8 2", "char 8 2"}));
+    pane.keys("C-q");
+    EXPECT_EQ(pane.status(), 0);
 }
 
 TEST(TerminalBackendInTmux, SignalsAndExitRestoreTheTerminal) {
@@ -503,4 +541,49 @@ TEST(TerminalBackendInTmux, SmallTerminalShowsWhatFitsAndResizeRepaints) {
     // tmux 3.3 keeps alternate-screen cells beyond the old width on the shell's screen
     // after a resize, so only the modes and the cursor are checked here.
     pane.expectRestored("after a resize", false);
+}
+
+// criaicone on a terminal. A paste far beyond the key queue into a field: the field
+// takes what it holds, the refusal at its end discards the rest, and no pasted key
+// answers the questions after it.
+TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
+    SKIP_WITHOUT_TMUX();
+    const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
+    Pane pane(100, 30,
+              // A shell link, so the working directory and hot key can be read back field by field.
+              "mkdir -p $DIR/.config/kalimo && printf '[KALIMO]\\nATALHO=LNK\\n' > $DIR/.config/kalimo/KALIMO.INI && "
+              "cd $DIR && HOME=$DIR XDG_CONFIG_HOME=$DIR/.config XDG_DESKTOP_DIR=$DIR/Desktop KALIMO_WINDIR= "
+              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=$DIR/sound.log " + criaicone);
+    ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
+    pane.keys("-l prog");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Qual o nome")) << pane.screen();
+    pane.keys("-l Nome");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Qual o diret")) << pane.screen();
+    // The braille keyboard needs key releases: refused on a terminal with the bell and
+    // a tone on the sound device.
+    pane.keys("C-S-F11");
+    EXPECT_TRUE(waitFor([&] { return pane.file("sound.log").find(" tone ") != std::string::npos; }))
+        << pane.file("sound.log");
+    EXPECT_NE(pane.file("sound.log").find(" beep 0"), std::string::npos);
+    std::string pasted;
+    for (int i = 0; i < 10000; ++i) pasted += static_cast<char>('a' + i % 26);
+    pane.tmux("set-buffer -b p " + pasted);
+    pane.tmux("paste-buffer -b p -t k");
+    // A full field of 255 shows its last 78 characters.
+    ASSERT_TRUE(pane.shows(pasted.substr(255 - 78, 78), 20000)) << pane.screen();
+    std::string settled;
+    while (waitFor([&] { return pane.screen() != settled; }, 1000)) settled = pane.screen();
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Informe uma letra")) << pane.screen();
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Aperte ENTER")) << pane.screen();
+    pane.keys("Enter");
+    EXPECT_EQ(pane.status(), 0) << pane.screen();
+    platform::ShellLink link;
+    std::string error;
+    ASSERT_TRUE(platform::loadShellLink(pane.dir() + "/Desktop/Nome.lnk", link, &error)) << error;
+    EXPECT_EQ(link.workingDirectory, pasted.substr(0, 255));
+    EXPECT_EQ(link.hotKey, 0) << "a pasted letter answered the hot-key question";
 }

@@ -9,16 +9,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "formats/riff.h"
+#include "audio/wav_player.h"
+#include "console/appearance.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/window_backend.h"
+#include "sound/sound.h"
+#include "support/world.h"
 
 namespace {
 
@@ -508,6 +517,85 @@ TEST(WindowBackendKeys, KeysTypedOnTheDisplayArriveAsMessages) {
     EXPECT_LT(down, chr);
     EXPECT_LT(chr, up);
     destroyWindow(w);
+}
+
+// ---- the console itself in a window on a real X display ----
+
+class WindowConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+        auto window = makeWindowBackend();
+        if (!window->start() || sdl::videoDriver(*window) != "x11") GTEST_SKIP() << "no X display can be opened";
+        dir_ = kalimo::testing::makeTempDir();
+        setenv("KALIMO_WINDIR", dir_.c_str(), 1);
+        installBackend(std::move(window));
+        restore_ = std::make_unique<WorldRestorer>();
+        console::startUp();
+        ::audio::resetWavPlayer();
+    }
+    void TearDown() override {
+        restore_.reset();
+        kalimo::testing::isolateSettings();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    // Opens the console with these settings; false when it did not get the keyboard.
+    bool open(const std::string& settings) {
+        std::ofstream(dir_ + "/KALIMO.INI") << settings;
+        console::openConsole();
+        for (int i = 0; i < 100 && !isActiveWindow(console::consoleWindow); ++i) pumpFor(std::chrono::milliseconds(20));
+        return isActiveWindow(console::consoleWindow);
+    }
+    std::string dir_;
+    std::unique_ptr<WorldRestorer> restore_;
+};
+
+TEST_F(WindowConsole, ALargeFontShrinksSoTheWindowFitsTheWorkArea) {
+    Rect work = systemMetrics().workArea;
+    // Cells well beyond what 80 x 25 of them leave room for (18 x 40 on 1280 x 800).
+    int width = work.width() / 80 + 2, height = work.height() / 25 + 8;
+    open("[VIDEO]\nLARGURALETRA=" + std::to_string(width) + "\nALTURALETRA=" + std::to_string(height) + "\n");
+    pumpFor(std::chrono::milliseconds(200));
+    Rect frame = windowRect(console::consoleWindow);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_LE(frame.right, work.right) << "the window is " << frame.width() << " wide";
+    EXPECT_LE(frame.bottom, work.bottom) << "the window is " << frame.height() << " high";
+    FontMetrics m = fontMetrics(console::appearance.font);
+    EXPECT_GE(clientRect(console::consoleWindow).height(), 25 * (m.height + m.externalLeading)) << "all 25 rows show";
+}
+
+TEST_F(WindowConsole, TypedTextBeyondTheKeyQueueIsKept) {
+    if (!open("")) GTEST_SKIP() << "the window did not get the keyboard focus";
+    std::string typed;
+    for (int i = 0; i < 100; ++i) typed += static_cast<char>('a' + i % 26);
+    // Typed while the program reads nothing: more than the queue's 64 keys wait.
+    ASSERT_EQ(std::system(("xdotool type --delay 2 " + typed).c_str()), 0);
+    std::string read;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (read.size() < typed.size() && std::chrono::steady_clock::now() < end) {
+        if (console::keyAvailable()) read += static_cast<char>(console::getKey());
+        else backend().waitEvents(20);
+    }
+    EXPECT_EQ(read, typed);
+}
+
+TEST_F(WindowConsole, CtrlAloneSilencesAtOnceAndQueuesNothing) {
+    if (!open("")) GTEST_SKIP() << "the window did not get the keyboard focus";
+    std::vector<std::uint8_t> image(formats::wavHeaderSize + 11025 * 4, 128);   // four seconds
+    formats::buildWavHeader(image.data(), 11025 * 4, 11025, 8, 1);
+    std::thread user([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(std::system("xdotool key ctrl"), 0);
+    });
+    auto start = std::chrono::steady_clock::now();
+    sound::playImageAndWait(image.data(), image.size());
+    auto took = std::chrono::steady_clock::now() - start;
+    user.join();
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_FALSE(console::keyAvailable());
 }
 
 }  // namespace

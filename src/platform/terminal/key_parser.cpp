@@ -41,14 +41,19 @@ int characterUnder(int character, std::uint8_t mods) {
     return character;
 }
 
+bool isEraseByte(std::uint8_t b) { return b == 0x7f || b == 0x08; }
+
 // A key without escape prefix (or with Alt from the prefix): a control byte, ASCII.
-void plainByte(std::uint8_t b, bool alt, std::vector<KeyStroke>& out) {
+// `erase` is the terminal's Backspace byte.
+void plainByte(std::uint8_t b, bool alt, std::uint8_t erase, std::vector<KeyStroke>& out) {
     KeyStroke k;
     switch (b) {
     case 0x0d:
     case 0x0a: k = {VK_RETURN, 13, 0}; break;
     case 0x7f:
-    case 0x08: k = {VK_BACK, 8, 0}; break;
+    case 0x08:
+        k = {VK_BACK, 8, b != erase && isEraseByte(erase) ? MOD_CONTROL_DOWN : std::uint8_t{0}};
+        break;
     case 0x09: k = {VK_TAB, 9, 0}; break;
     case 0x1b: k = {VK_ESCAPE, 27, 0}; break;
     case 0x00: return;   // Ctrl+Space, Ctrl+2: no key of the console
@@ -144,9 +149,9 @@ void TerminalKeyParser::flush(std::vector<KeyStroke>& out) {
             buffer_.erase(0, 1);
             continue;
         } else if (buffer_.size() == 2 && buffer_[1] == '[') {
-            plainByte('[', true, out);
+            plainByte('[', true, erase_, out);
         } else if (buffer_.size() == 2 && buffer_[1] == 'O') {
-            plainByte('O', true, out);
+            plainByte('O', true, erase_, out);
         }
         break;   // else the start of a sequence that never ended: dropped
     }
@@ -159,7 +164,7 @@ std::size_t TerminalKeyParser::parseAt(std::size_t pos, std::vector<KeyStroke>& 
     std::uint8_t b = byteAt(s, pos);
     if (b >= 0x80) return parseUtf8(pos, false, out);
     if (b != ESC) {
-        plainByte(b, false, out);
+        plainByte(b, false, erase_, out);
         return 1;
     }
     if (pos + 1 >= s.size()) return 0;
@@ -180,7 +185,7 @@ std::size_t TerminalKeyParser::parseAt(std::size_t pos, std::vector<KeyStroke>& 
         std::size_t n = parseUtf8(pos + 1, true, out);
         return n == 0 ? 0 : n + 1;
     }
-    plainByte(c, true, out);
+    plainByte(c, true, erase_, out);
     return 2;
 }
 

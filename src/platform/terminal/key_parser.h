@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace platform {
 
 class TerminalKeyParser {
 public:
+    // The terminal's own erase character (its VERASE) is Backspace; the other of DEL
+    // (0x7f) and BS (0x08) is Ctrl+Backspace, as xterm sends the pair. An erase
+    // character that is neither leaves both as Backspace.
+    void setEraseCharacter(std::uint8_t erase) { erase_ = erase; }
+
     // Appends the strokes completed by these bytes; an unfinished sequence waits.
     void feed(const char* bytes, std::size_t count, std::vector<KeyStroke>& out);
     // The escape delay passed: a waiting lone Esc (or Alt+[ / Alt+O) is a key;
@@ -33,6 +39,7 @@ private:
     std::size_t parseUtf8(std::size_t pos, bool alt, std::vector<KeyStroke>& out);
 
     std::string buffer_;
+    std::uint8_t erase_ = 0x7f;
     bool skipping_ = false;   // inside an over-long control sequence: drop up to its final byte
 };
 

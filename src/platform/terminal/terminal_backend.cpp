@@ -241,6 +241,7 @@ public:
         if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
         if (::tcgetattr(STDIN_FILENO, &savedModes) != 0) return false;
         rawModes = savedModes;
+        parser_.setEraseCharacter(savedModes.c_cc[VERASE]);
         // No echo, no line editing, no signals or flow control from keys (Ctrl+C,
         // Ctrl+Z, Ctrl+S, Ctrl+Q arrive as bytes); output post-processing stays.
         rawModes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
