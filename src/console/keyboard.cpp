@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "formats/riff.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -138,10 +139,6 @@ void sound(std::uint16_t frequency, std::uint16_t milliseconds = 200) {
 // The refusal signal on the sound device: the pitch (one cycle in 8 samples at
 // 11025 Hz) and length of the library's error beep.
 void refusalTone() { sound(11025 / 8, 46); }
-
-void putLittleEndian(std::uint8_t* at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // ---- standard streams ----
 
@@ -381,19 +378,7 @@ void startTone(std::uint16_t frequency) {
         std::memset(image + start, 96, half + 1);
         std::memset(image + start + half, 160, period - half + 1);
     }
-    // Canonical header: PCM, mono, 11025 Hz, 8 bits.
-    std::memcpy(image, "RIFF", 4);
-    putLittleEndian(image + 4, length + 36, 4);
-    std::memcpy(image + 8, "WAVEfmt ", 8);
-    putLittleEndian(image + 16, 16, 4);
-    putLittleEndian(image + 20, 1, 2);
-    putLittleEndian(image + 22, 1, 2);
-    putLittleEndian(image + 24, rate, 4);
-    putLittleEndian(image + 28, rate, 4);
-    putLittleEndian(image + 32, 1, 2);
-    putLittleEndian(image + 34, 8, 2);
-    std::memcpy(image + 36, "data", 4);
-    putLittleEndian(image + 40, length, 4);
+    formats::buildWavHeader(image, length, rate, 8, 1);
     toneImage.resize(44 + length);
     playSoundLoop(toneImage);
     tonePlaying = true;
