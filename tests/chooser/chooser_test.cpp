@@ -300,3 +300,29 @@ TEST_F(Chooser, ANameOutsideTheCodePageStillOpensItsFile) {
     EXPECT_EQ(readFile(platform::hostPath(path)), "old");
     fs::remove_all(other);
 }
+
+TEST_F(Chooser, ProgramsWithoutAnExtensionAreListed) {
+    // Most programs here have no extension; the list must not lose them.
+    const std::string programs = makeTempDir();
+    for (const char* name : {"editor", "gravador", "leia.txt", "relogio"}) std::ofstream(programs + "/" + name) << "x";
+    ASSERT_TRUE(platform::setCurrentDirectory(programs));
+    whenResting([this] {
+        EXPECT_EQ(gridRow(2), " editor");
+        EXPECT_EQ(gridRow(3), " gravador");
+        EXPECT_EQ(gridRow(4), " leia.txt");
+        EXPECT_EQ(gridRow(5), " relogio");
+        script("key Down\nkey Enter\n");
+    });
+    EXPECT_EQ(choose("key Tab\n"), "gravador");
+    struct Case {
+        const char* keys;
+        const char* path;
+    } cases[] = {
+        {"type *.*\nkey Enter\nkey End\nkey Enter\n", "relogio"},
+        {"type re\nkey Tab\nkey Enter\n", "relogio"},   // still a prefix: re lists re*
+        {"type g\nkey Tab\nkey Down\nkey Enter\n", ""},  // only gravador: Down goes past it
+    };
+    for (const Case& c : cases) EXPECT_EQ(choose(c.keys), c.path) << c.keys;
+    platform::setCurrentDirectory(folder);
+    fs::remove_all(programs);
+}
