@@ -26,7 +26,7 @@ std::uint8_t upperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? sta
 // anywhere is kept as it came, relative or not.
 std::string completedPath(const std::string& path) {
     if (path.find(platform::pathSeparator) != std::string::npos) return path;
-    std::string directory = platform::corePath(platform::currentDirectory());
+    std::string directory = platform::currentDirectory();
     if (directory.empty() || directory.back() != platform::pathSeparator) directory += platform::pathSeparator;
     return directory + path;
 }

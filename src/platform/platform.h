@@ -121,10 +121,11 @@ struct ProgramExit {
 void setExitThrows(bool throws);
 
 // ---- files and folders ---------------------------------------------------------
+// Paths are core paths (code page 1252, see directory.h), but for modulePath.
 constexpr char pathSeparator = '/';
 std::string currentDirectory();                       // no trailing separator but for the root
 bool setCurrentDirectory(const std::string& path);
-std::string modulePath();                             // the program's own file
+std::string modulePath();                             // the program's own file, as the host names it
 std::string windowsDirectory();                       // see folders.cpp for the search
 std::string installDataDirectory();                   // share/kalimo of this installation
 std::string installConfigDirectory();                 // etc/kalimo of this installation

@@ -40,7 +40,7 @@ void speechInit(int speed, const std::string& soundDirectory) {
     }
     soundDir = withSeparator(nativePath(soundDirectory));
     // From the Windows directory's own file only: no start-directory copy, no '@'.
-    std::string fallback = platform::utf8ToCp1252(platform::installDataDirectory()) + "/letras/";
+    std::string fallback = platform::installDataDirectory() + "/letras/";
     lettersDir = withSeparator(nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, 255, "KALIMO.INI")));
 
     serverActive = false;

@@ -20,7 +20,7 @@ bool isSeparator(char c) { return c == platform::pathSeparator || c == '\\'; }
 
 void openLink(const std::string& text) {
     const std::string word = text.substr(0, wordLimit);
-    const std::string directory = platform::corePath(platform::currentDirectory());
+    const std::string directory = platform::currentDirectory();
     std::string program, parameter;
 
     // Only the lower-case forms are addresses; "WWW.X.COM" is a file with extension X.

@@ -6,7 +6,6 @@
 #include "console/keyboard.h"
 #include "diphone/synthesizer.h"
 #include "diphone/translator.h"
-#include "platform/codepage.h"
 #include "servers/dispatch.h"
 #include "speech/pauses.h"
 #include "speech/sound.h"
@@ -22,7 +21,7 @@ bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 bool isWordCharacter(unsigned char c) { return c == ' ' || isLetter(c); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-void play(const std::string& cp1252Path) { audio::playWavFile(platform::cp1252ToUtf8(cp1252Path)); }
+void play(const std::string& cp1252Path) { audio::playWavFile(cp1252Path); }
 
 std::string phoneticText;   // of the last word run
 
