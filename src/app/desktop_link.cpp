@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/desktop.h"
+#include "platform/directory.h"
 #include "speech/config.h"
 #include "speech/sound.h"
 
@@ -27,6 +28,9 @@ void createDesktopLink(const std::string& name, const std::string& programPath, 
     }
     platform::ShellLink link;
     link.path = programPath;
+    // The shortcut is for this host: its Unicode form names the real file, also where
+    // the core's path had to use a short name.
+    link.hostPath = platform::hostPath(programPath);
     link.workingDirectory = workingDirectory;
     link.hasWorkingDirectory = true;
     if (letter != 0 && letter != 13)

@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/directory.h"
 #include "platform/shell_link.h"
 #include "support/world.h"
 
@@ -248,4 +249,49 @@ TEST_F(Criaicone, ADesktopLauncherWhenTheSettingsAskForIt) {
     EXPECT_NE(launcher.find("\nPath=/tmp\n"), std::string::npos) << launcher;
     EXPECT_NE(launcher.find("\nX-KDE-Shortcuts=Ctrl+Alt+E\n"), std::string::npos) << launcher;
     EXPECT_TRUE(std::filesystem::status(desktop + "/Editor.desktop").permissions() != std::filesystem::perms::none);
+}
+
+// A user whose home, voice data and programs all lie in accented folders, as many
+// Brazilian names are: the settings there (in code page 1252, as they are read) are
+// found and spoken with, and a program whose name the code page cannot hold is
+// linked by its real name, not by the short name the chooser reached it with.
+TEST_F(Criaicone, AccentedFoldersSpeakAndLinkTheRealFile) {
+    const std::string root = home;
+    home = root + "/Concei\xC3\xA7\xC3\xA3o/Jo\xC3\xA3o";
+    desktop = home + "/Desktop";
+    const std::string programs = home + "/a\xC3\xA7\xC3\xA3o";
+    const std::string omega = programs + "/\xCE\xA9mega.sh";   // Ωmega.sh
+    fs::create_directories(programs);
+    fs::create_directories(home + "/.config/kalimo");
+    std::ofstream(omega) << "#!/bin/sh\n";
+    const std::string built = (fs::path(KALIMO_BIN_DIR).parent_path() / "share" / "kalimo").string();
+    fs::create_directory_symlink(built, home + "/voz");
+    // The build's settings, moved to the voice data under the accented home.
+    std::string ini = readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI");
+    const std::string from = platform::corePath(built), to = platform::corePath(home + "/voz");
+    for (std::size_t at = ini.find(from); at != std::string::npos; at = ini.find(from, at + to.size()))
+        ini.replace(at, from.size(), to);
+    ASSERT_NE(ini.find(platform::utf8ToCp1252("/João/voz/letras/")), std::string::npos) << ini;
+
+    for (const char* kind : {"LNK", "DESKTOP"}) {
+        std::ofstream(home + "/.config/kalimo/KALIMO.INI") << ini << "\n[KALIMO]\nATALHO=" << kind << "\n";
+        // Tab lists the folder (the Omega name first, '?' sorting before letters).
+        Outcome r = run("key Tab\n" + answers("", "Omega", "", "key Enter\n"), programs, "file:" + home + "/heard.wav");
+        ASSERT_EQ(r.exitCode, 0) << kind << r.errors << r.screen;
+        EXPECT_EQ(r.screen.find("Erro"), std::string::npos) << r.screen;
+        EXPECT_NE(r.screen.find("_MEGA~1.SH"), std::string::npos) << r.screen;   // what the chooser gave
+        EXPECT_NE(r.sounds.find("/Jo\xC3\xA3o/voz/letras/_63.wav"), std::string::npos) << r.sounds;
+        std::string heard = readFile(home + "/heard.wav");
+        EXPECT_NE(heard.find_first_not_of('\x80', 44), std::string::npos) << kind << ": silent";
+        if (std::string(kind) == "DESKTOP") {
+            std::string launcher = readFile(desktop + "/Omega.desktop");
+            EXPECT_NE(launcher.find("\nExec=\"" + omega + "\"\n"), std::string::npos) << launcher;
+        } else {
+            // The Unicode form of the target is the file's own name.
+            const std::string utf16("/\0\xA9\x03m\0e\0g\0a\0.\0s\0h\0\0\0", 20);
+            std::string bytes = readFile(desktop + "/Omega.lnk");
+            EXPECT_NE(bytes.find(utf16), std::string::npos) << "no real name in the link";
+        }
+    }
+    home = root;
 }

@@ -15,6 +15,7 @@
 
 #include "diphone/translator.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 
 namespace {
 
@@ -315,8 +316,8 @@ protected:
     static void SetUpTestSuite() {
         const std::string rules = KALIMO_SOURCE_DIR "/voices/diphone/regras.rgr";
         const std::string exceptions = KALIMO_SOURCE_DIR "/voices/diphone/portug.exc";
-        ASSERT_TRUE(diphone::loadRules(rules));
-        ASSERT_TRUE(diphone::loadExceptions(exceptions));
+        ASSERT_TRUE(diphone::loadRules(platform::corePath(rules)));
+        ASSERT_TRUE(diphone::loadExceptions(platform::corePath(exceptions)));
         seedFuzzer("ours", readAll(rules), readAll(exceptions),
                    cp("Qual o nome do ícone? Criação de pãezinhos, agüentar, tchau. W Y y d'água"));
     }
