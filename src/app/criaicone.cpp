@@ -6,7 +6,6 @@
 #include "chooser/chooser.h"
 #include "console/screen.h"
 #include "platform/codepage.h"
-#include "platform/directory.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/input.h"

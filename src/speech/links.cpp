@@ -1,7 +1,6 @@
 #include "speech/links.h"
 
 #include "console/screen.h"
-#include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
 #include "speech/config.h"
