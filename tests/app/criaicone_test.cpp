@@ -89,7 +89,7 @@ TEST_F(Criaicone, BareNameTakesTheCurrentDirectory) {
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     platform::ShellLink l;
     ASSERT_TRUE(link("Meu programa", l));
-    EXPECT_EQ(l.path, home + "/sub/prog");
+    EXPECT_EQ(l.path, platform::corePath(home) + "/sub/prog");
     EXPECT_EQ(l.workingDirectory, "/tmp");
     EXPECT_EQ(l.hotKey, 0);   // Enter at the hot-key prompt: none
     EXPECT_NE(r.screen.find("Criador de ícone na área de trabalho"), std::string::npos) << r.screen;
@@ -180,7 +180,7 @@ TEST_F(Criaicone, AnExistingLinkIsReplaced) {
     Outcome r = run(answers("novo", "Velho", "", "key Enter\n"));
     platform::ShellLink l;
     ASSERT_TRUE(link("Velho", l));
-    EXPECT_EQ(l.path, home + "/novo");
+    EXPECT_EQ(l.path, platform::corePath(home) + "/novo");
     EXPECT_EQ(linkCount(), 1);
 }
 

@@ -182,7 +182,7 @@ TEST(Exceptions, LargeAndUnsortedFiles) {
     EXPECT_EQ(std::count(out.begin(), out.end(), 'a') + std::count(out.begin(), out.end(), 'A'), 255 - 4);
 
     fs::path path = tempFile("big.exc", text);
-    ASSERT_TRUE(diphone::loadExceptions(path.string()));
+    ASSERT_TRUE(diphone::loadExceptions(platform::corePath(path.string())));
     EXPECT_EQ(diphone::exceptionCount(), diphone::maxExceptions);
     EXPECT_EQ(translateText("casa"), "[c/A/s/a]");   // beyond the 15000 pairs read
     fs::remove(path);
@@ -297,10 +297,10 @@ TEST(RuleLoader, BadFiles) {
     useRules("");
     EXPECT_EQ(translateText("a"), "[ /_A]");
     EXPECT_FALSE(diphone::loadRules((fs::temp_directory_path() / "kalimo_no_such.rgr").string()));
-    EXPECT_FALSE(diphone::loadRules(fs::temp_directory_path().string()));
+    EXPECT_FALSE(diphone::loadRules(platform::corePath(fs::temp_directory_path().string())));
     EXPECT_EQ(diphone::ruleCount(), 0u);
     fs::path path = tempFile("one.rgr", "(A)=a|\n");
-    EXPECT_TRUE(diphone::loadRules(path.string()));
+    EXPECT_TRUE(diphone::loadRules(platform::corePath(path.string())));
     EXPECT_EQ(diphone::ruleCount(), 1u);
     diphone::freeRules();
     EXPECT_EQ(diphone::ruleCount(), 0u);
