@@ -2,7 +2,8 @@
 # Builds, tests and installs KALIMO from folders with accents in their names, as many
 # Brazilian users' folders are, and checks that the installed programs speak and
 # write their shortcut from a home folder with accents too:
-#   the source in .../ação/kalimo, built there and its tests run;
+#   the source in .../ação/kalimo, built there and its tests run (their temporary
+#   folders in .../temporário);
 #   installed with "cmake --install --prefix .../Conceição/kalimo";
 #   the installed kalimo and criaicone run for a user whose home is .../João.
 # Usage: bash tools/accented-paths.sh [WORK-DIR]  (default: a new temporary folder,
@@ -25,8 +26,9 @@ git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
 (cd "$tree" && KALIMO_BUILD_DIR=build bash tools/setup.sh > "$work/build.log" 2>&1) ||
   { tail -30 "$work/build.log"; fail "the build failed"; }
 
-echo "== tests of the accented build"
-(cd "$tree" && KALIMO_BUILD_DIR=build bash tools/test.sh > "$work/test.log" 2>&1) ||
+echo "== tests of the accented build, with accented temporary folders"
+mkdir -p "$work/temporário"
+(cd "$tree" && TMPDIR="$work/temporário" KALIMO_BUILD_DIR=build bash tools/test.sh > "$work/test.log" 2>&1) ||
   { grep -E "Failed|FAILED" "$work/test.log" | head -30; fail "tests failed in $tree"; }
 grep -E "tests passed" "$work/test.log"
 
