@@ -21,8 +21,12 @@ fail() { echo "accented-paths: $*" >&2; exit 1; }
 
 echo "== source and build in $tree"
 mkdir -p "$tree"
-git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-  (cd "$source_dir" && xargs -0 tar cf - --no-recursion) | tar xf - -C "$tree"
+if git -C "$source_dir" rev-parse --git-dir > /dev/null 2>&1; then
+  git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+    (cd "$source_dir" && xargs -0 tar cf - --no-recursion) | tar xf - -C "$tree"
+else
+  tar cf - -C "$source_dir" --exclude='./build*' . | tar xf - -C "$tree"
+fi
 (cd "$tree" && KALIMO_BUILD_DIR=build bash tools/setup.sh > "$work/build.log" 2>&1) ||
   { tail -30 "$work/build.log"; fail "the build failed"; }
 
