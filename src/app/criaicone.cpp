@@ -7,7 +7,6 @@
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "platform/codepage.h"
-#include "platform/directory.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/input.h"
@@ -27,7 +26,7 @@ void lineEnd() { std::cout << "\r\n" << std::flush; }
 // anywhere is kept as it came, relative or not.
 std::string completedPath(const std::string& path) {
     if (path.find(platform::pathSeparator) != std::string::npos) return path;
-    std::string directory = platform::corePath(platform::currentDirectory());
+    std::string directory = platform::currentDirectory();
     if (directory.empty() || directory.back() != platform::pathSeparator) directory += platform::pathSeparator;
     return directory + path;
 }

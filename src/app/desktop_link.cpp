@@ -2,7 +2,10 @@
 
 #include <cctype>
 
+#include "platform/desktop.h"
+#include "platform/directory.h"
 #include "settings/config.h"
+#include "sound/sound.h"
 
 namespace app {
 
@@ -22,6 +25,9 @@ bool createDesktopLink(const std::string& name, const std::string& programPath, 
     if (platform::linkNameProblem(name, extension) != platform::LinkNameProblem::none) return false;
     platform::ShellLink link;
     link.path = programPath;
+    // The shortcut is for this host: its Unicode form names the real file, also where
+    // the core's path had to use a short name.
+    link.hostPath = platform::hostPath(programPath);
     link.workingDirectory = workingDirectory;
     link.hasWorkingDirectory = true;
     if (letter != 0 && letter != 13)

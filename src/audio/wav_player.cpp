@@ -9,6 +9,7 @@
 
 #include "console/pumps.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/sound_log.h"
 #include "platform/wave_out.h"
@@ -47,11 +48,6 @@ Player player;
 
 bool mono8() { return player.channels == 1 && player.bits == 8; }
 bool keyStops() { return wavStopOnKey && console::keyAvailable(); }
-
-// A name from the core (code page 1252) as the host spells it.
-std::string hostPath(const std::string& name) {
-    return platform::isValidUtf8(name) ? name : platform::cp1252ToUtf8(name);
-}
 
 void closeAtExit() {
     if (player.device) platform::waveOutClose(player.device);
@@ -224,7 +220,7 @@ void playWavBuffer(const std::uint8_t* image, std::size_t size) {
 
 int playWavFile(const std::string& fileName) {
     if (keyStops()) return 0;
-    std::FILE* file = std::fopen(hostPath(fileName).c_str(), "rb");
+    std::FILE* file = std::fopen(platform::hostPath(fileName).c_str(), "rb");
     if (!file) return -1;
     int result = 0;
     formats::FileReader reader(file);

@@ -35,6 +35,7 @@ extern bool wavCutSpeech;
 // Plays a file to its end or until a key stops it, then waits for the device to
 // drain. 0 when played, stopped by a key or empty; -1 when the file cannot be
 // opened or read as a WAV (what was queued still plays); else the device's code.
+// `fileName` is a core path (code page 1252).
 int playWavFile(const std::string& fileName);
 // Queues an in-memory image's samples and returns once the last block is queued;
 // the image may be reused at once. Nothing plays when it is not a WAV.

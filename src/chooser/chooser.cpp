@@ -385,7 +385,7 @@ void browseFiles(int left, int top, int right, int bottom, const std::string& pa
     std::size_t split = pattern.find_last_of("/\\");
     std::string directoryPart = split == std::string::npos ? "" : pattern.substr(0, split + 1);
     std::string mask = pattern.substr(directoryPart.size());
-    if (!directoryPart.empty() && !platform::setCurrentDirectory(platform::hostPath(directoryPart))) return;
+    if (!directoryPart.empty() && !platform::setCurrentDirectory(directoryPart)) return;
     const std::string listDirectory = platform::currentDirectory();
 
     std::vector<TMySearchRec> list = buildList(mask);
@@ -420,7 +420,7 @@ void browseFiles(int left, int top, int right, int bottom, const std::string& pa
         if (listDirectory == startDirectory) {
             result = name;
         } else {
-            result = platform::corePath(listDirectory);
+            result = listDirectory;
             if (result.empty() || !isSeparator(result.back())) result += platform::pathSeparator;
             result += name;
         }

@@ -6,6 +6,7 @@
 #include "audio/wav_player.h"
 #include "cli/command.h"
 #include "console/screen.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 
 namespace cli {
@@ -37,7 +38,7 @@ int play(const Invocation& in) {
     if (file.empty()) return usageError(playCommand, "which file?");
     if (!startSoundOutput(in, output, true)) return 2;
     console::startUp();
-    int result = audio::playWavFile(file);
+    int result = audio::playWavFile(platform::corePath(file));
     audio::stopWav();
     audio::resetWavPlayer();   // closes the output file
     if (result == -1)

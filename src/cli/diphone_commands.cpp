@@ -11,6 +11,7 @@
 #include "diphone/translator.h"
 #include "diphone/units.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 
@@ -32,9 +33,10 @@ const Registration registeredUnits(unitsCommand);
 std::string coreText(const std::string& bytes) { return platform::isValidUtf8(bytes) ? platform::utf8ToCp1252(bytes) : bytes; }
 
 bool loadConfiguredRules() {
-    std::string dir = platform::cp1252ToUtf8(diphone::configuredDiphoneDirectory());
+    std::string dir = diphone::configuredDiphoneDirectory();
     if (diphone::loadRules(dir + "regras.rgr") && diphone::loadExceptions(dir + "portug.exc")) return true;
-    std::fprintf(stderr, "kalimo: the rules cannot be read from %s (regras.rgr, portug.exc)\n", dir.c_str());
+    std::fprintf(stderr, "kalimo: the rules cannot be read from %s (regras.rgr, portug.exc)\n",
+                 platform::hostPath(dir).c_str());
     return false;
 }
 

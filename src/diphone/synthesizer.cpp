@@ -13,6 +13,7 @@
 #include "diphone/unit_index.h"
 #include "diphone/units.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/config_value.h"
@@ -37,7 +38,7 @@ struct Database {
 };
 Database db;
 
-std::string host(const std::string& cp1252Path) { return platform::cp1252ToUtf8(cp1252Path); }
+std::string host(const std::string& cp1252Path) { return platform::hostPath(cp1252Path); }
 
 bool isDirectory(const std::string& cp1252Path) {
     struct stat st {};
@@ -47,7 +48,7 @@ bool isDirectory(const std::string& cp1252Path) {
 // A directory of section "TRADUTOR" of the Windows directory's file, 79 characters at
 // most, with a trailing separator; the default is the installed voice data.
 std::string directorySetting(const char* key, const char* installedFolder) {
-    std::string fallback = platform::utf8ToCp1252(platform::installDataDirectory()) + "/" + installedFolder;
+    std::string fallback = platform::installDataDirectory() + "/" + installedFolder;
     std::string value = settings::nativePath(platform::getProfileString("TRADUTOR", key, fallback, 80, "KALIMO.INI"));
     if (value.empty() || value.back() != platform::pathSeparator) value += platform::pathSeparator;
     return value;
@@ -197,7 +198,7 @@ int openDiphoneDatabase() {
     if (db.name.empty() || !loadIndex(db.diphones + db.name + ".IND")) return 1;
     db.data = std::fopen(host(db.diphones + db.name + ".DIF").c_str(), "rb");
     if (!db.data) return 1;
-    if (!loadRules(host(db.diphones + "regras.rgr")) || !loadExceptions(host(db.diphones + "portug.exc"))) return 2;
+    if (!loadRules(db.diphones + "regras.rgr") || !loadExceptions(db.diphones + "portug.exc")) return 2;
     db.image.assign(imageSize, 128);
     db.writePosition = headerSize;
     return 0;

@@ -9,6 +9,7 @@
 
 #include "formats/text_case.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 
 namespace diphone {
 
@@ -117,8 +118,7 @@ bool takePart(std::string_view& rest, char delimiter, std::string& part, std::si
 }
 
 bool readFile(const std::string& path, std::string& contents) {
-    std::string host = platform::isValidUtf8(path) ? path : platform::cp1252ToUtf8(path);
-    std::FILE* file = std::fopen(host.c_str(), "rb");
+    std::FILE* file = std::fopen(platform::hostPath(path).c_str(), "rb");
     if (!file) return false;
     contents.clear();
     char buffer[8192];

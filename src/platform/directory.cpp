@@ -219,11 +219,12 @@ std::vector<std::string> splitPath(const std::string& path, bool& absolute) {
 
 bool matchesPattern(const std::string& name, const std::string& pattern) {
     if (globMatch(name, pattern)) return true;
-    // "NAME.*" also names NAME itself: a missing extension counts as an empty one.
-    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
-        name.find('.') == std::string::npos)
-        return globMatch(name, pattern.substr(0, pattern.size() - 2));
-    return false;
+    // "NAME.*" also names NAME itself: a missing extension counts as an empty one, which
+    // any run of stars after the last full stop takes ("*.**", what the chooser makes of
+    // "*.*", lists the many programs here that have no extension).
+    std::size_t stars = pattern.find_last_not_of('*');
+    if (stars == std::string::npos || stars + 1 == pattern.size() || pattern[stars] != '.') return false;
+    return name.find('.') == std::string::npos && globMatch(name, pattern.substr(0, stars));
 }
 
 std::string hostPath(const std::string& core) {

@@ -1,5 +1,9 @@
 // Directory search and the names the core uses for files.
 //
+// hostPath and corePath are the only conversions between the two: every file the
+// core names is opened through hostPath, every host path the core is given (the
+// working directory, the settings and data folders) comes through corePath.
+//
 // The core keeps every text in code page 1252, file names included; the host's file
 // system holds bytes (UTF-8 by custom). A name that converts to code page 1252 and
 // back unchanged is used as it is. Any other name (characters outside the code page,

@@ -2,12 +2,17 @@
 // directory", which on this host is a search so that a fresh install speaks with
 // nothing edited and a user's own copy of KALIMO.INI wins. The folders after the one
 // found stay in the list: a key that the user's copy lacks is read from them.
+//
+// The core keeps paths in code page 1252, so every path given or taken here is a core
+// path; the host's own names (the environment, the working directory) go through
+// corePath on the way in and hostPath on the way out, never another conversion.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/window_record.h"
 
@@ -29,36 +34,14 @@ std::string parentOf(const std::string& path) {
 }
 
 std::string installPrefix() { return parentOf(parentOf(modulePath())); }
-}  // namespace
 
-bool fileExists(const std::string& path) {
+bool isHostFile(const std::string& hostPath) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string currentDirectory() {
-    std::string buffer(PATH_MAX, '\0');
-    if (!::getcwd(buffer.data(), buffer.size())) return "/";
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
-
-bool setCurrentDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
-
-std::string modulePath() {
-    std::string buffer(PATH_MAX, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n > 0) {
-        buffer.resize(static_cast<std::size_t>(n));
-        return buffer;
-    }
-    return detail::programPathRef();
-}
-
-std::string installDataDirectory() { return envOr("KALIMO_DATADIR", installPrefix() + "/share/kalimo"); }
-std::string installConfigDirectory() { return installPrefix() + "/etc/kalimo"; }
-
-std::vector<std::string> settingsDirectories() {
+// Where the settings may be, as the host names them: see settingsDirectories.
+std::vector<std::string> hostSettingsDirectories() {
     if (const char* forced = std::getenv("KALIMO_WINDIR"); forced && *forced) return {forced};
     std::string userDir = envOr("XDG_CONFIG_HOME", homeDirectory() + "/.config") + "/kalimo";
     std::vector<std::string> candidates{userDir};
@@ -70,10 +53,40 @@ std::vector<std::string> settingsDirectories() {
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
-    candidates.push_back(installConfigDirectory());
+    candidates.push_back(installPrefix() + "/etc/kalimo");
     for (auto found = candidates.begin(); found != candidates.end(); ++found)
-        if (fileExists(*found + "/KALIMO.INI")) return {found, candidates.end()};
+        if (isHostFile(*found + "/KALIMO.INI")) return {found, candidates.end()};
     return {userDir};
+}
+}  // namespace
+
+bool fileExists(const std::string& path) { return isHostFile(hostPath(path)); }
+
+std::string currentDirectory() {
+    std::string buffer(PATH_MAX, '\0');
+    if (!::getcwd(buffer.data(), buffer.size())) return "/";
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return corePath(buffer);
+}
+
+bool setCurrentDirectory(const std::string& path) { return ::chdir(hostPath(path).c_str()) == 0; }
+
+std::string modulePath() {
+    std::string buffer(PATH_MAX, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n > 0) {
+        buffer.resize(static_cast<std::size_t>(n));
+        return buffer;
+    }
+    return detail::programPathRef();
+}
+
+std::string installDataDirectory() { return corePath(envOr("KALIMO_DATADIR", installPrefix() + "/share/kalimo")); }
+std::string installConfigDirectory() { return corePath(installPrefix() + "/etc/kalimo"); }
+std::vector<std::string> settingsDirectories() {
+    std::vector<std::string> dirs;
+    for (const std::string& dir : hostSettingsDirectories()) dirs.push_back(corePath(dir));
+    return dirs;
 }
 
 std::string windowsDirectory() { return settingsDirectories().front(); }

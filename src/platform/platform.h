@@ -136,10 +136,11 @@ struct ProgramExit {
 void setExitThrows(bool throws);
 
 // ---- files and folders ---------------------------------------------------------
+// Paths are core paths (code page 1252, see directory.h), but for modulePath.
 constexpr char pathSeparator = '/';
 std::string currentDirectory();                       // no trailing separator but for the root
 bool setCurrentDirectory(const std::string& path);
-std::string modulePath();                             // the program's own file
+std::string modulePath();                             // the program's own file, as the host names it
 std::string windowsDirectory();                       // see folders.cpp for the search
 // The Windows directory first, then the folders searched after it (most personal
 // first, the installation's own last); KALIMO_WINDIR stands alone.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/directory.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -35,7 +36,7 @@ std::vector<std::string> copiesOf(const std::string& file) {
 }
 
 bool lookUp(const std::string& path, const std::string& section, const std::string& key, std::string& value) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(hostPath(path), std::ios::binary);
     if (!in) return false;
     std::string line;
     bool inSection = false;

@@ -148,7 +148,7 @@ bool startProgram(const std::vector<std::string>& command, const std::string& di
 bool shellExecute(WindowHandle, const std::string& verb, const std::string& file, const std::string& parameters,
                   const std::string& directory, int show) {
     Launch launch{verb, file, parameters, directory, show, {}, {}};
-    launch.workingDirectory = directory.empty() ? currentDirectory() : hostPath(directory);
+    launch.workingDirectory = hostPath(directory.empty() ? currentDirectory() : directory);
     launch.command = commandFor(file, parameters, launch.workingDirectory);
     if (headless::active()) {
         recorded.push_back(launch);

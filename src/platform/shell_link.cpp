@@ -55,6 +55,17 @@ struct Writer {
     void utf16(const std::string& cp1252) {   // every code page 1252 character lies in the BMP
         for (unsigned char c : cp1252) u16(static_cast<std::uint16_t>(cp1252ToUnicode(c)));
     }
+    void utf16FromUtf8(const std::string& utf8) {
+        for (std::size_t at = 0; at < utf8.size();) {
+            char32_t c = decodeUtf8(utf8, at);
+            if (c < 0x10000) {
+                u16(static_cast<std::uint16_t>(c));
+            } else {
+                u16(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                u16(static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            }
+        }
+    }
     void patch32(std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
@@ -64,7 +75,7 @@ struct Writer {
 // The LinkInfo for a local path. The volume is described as "type unknown, serial 0,
 // no label": we do not probe the volume (the path may name another system's drive),
 // and a made-up serial would send a resolver looking for a disk that never existed.
-std::vector<std::uint8_t> linkInfoFor(const std::string& path) {
+std::vector<std::uint8_t> linkInfoFor(const std::string& path, const std::string& hostPath) {
     Writer w;
     w.u32(0);                                   // LinkInfoSize, patched below
     w.u32(linkInfoHeaderUnicode);
@@ -85,7 +96,10 @@ std::vector<std::uint8_t> linkInfoFor(const std::string& path) {
     w.ansi("");                                 // the whole path is the base; no suffix
     if (w.size() % 2) w.u8(0);                  // keep the UTF-16 strings on even offsets
     const std::uint32_t baseUnicodeAt = w.size();
-    w.utf16(path);
+    if (hostPath.empty())
+        w.utf16(path);
+    else
+        w.utf16FromUtf8(hostPath);
     w.u16(0);
     const std::uint32_t suffixUnicodeAt = w.size();
     w.u16(0);
@@ -296,7 +310,7 @@ std::vector<std::uint8_t> encodeShellLink(const ShellLink& link) {
     w.zeros(2 + 4 + 4);  // Reserved1..3
 
     if (flags & hasLinkInfo) {
-        std::vector<std::uint8_t> info = linkInfoFor(link.path);
+        std::vector<std::uint8_t> info = linkInfoFor(link.path, link.hostPath);
         w.bytes.insert(w.bytes.end(), info.begin(), info.end());
     }
     if (flags & hasWorkingDir) {

@@ -23,6 +23,9 @@ struct ShellLink {
     std::string workingDirectory;      // may be empty
     std::uint16_t hotKey = 0;          // low byte virtual key, high byte 1 shift | 2 control | 4 alt; 0 = none
     bool hasWorkingDirectory = true;   // writing: store it (an empty one is left out); reading: one was stored
+    // Writing, optional: the target as the host names it (UTF-8), for the Unicode form,
+    // which then names the real file where `path` had to use a short name.
+    std::string hostPath = {};
 };
 
 // Hot-key modifier bits of the high byte.

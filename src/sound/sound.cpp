@@ -94,7 +94,7 @@ void speakBeep() {
     waitWhileSpeaking();
 }
 
-void playSoundFile(const std::string& path) { audio::playWavFile(platform::cp1252ToUtf8(path)); }
+void playSoundFile(const std::string& path) { audio::playWavFile(path); }
 
 void playWord(const std::string& name) {
     waitSpeech();

@@ -73,7 +73,7 @@ int startSpeech(int speed, const std::string& soundDirectory) {
     }
     sound::soundDir = withSeparator(settings::nativePath(soundDirectory));
     // From the Windows directory's own file only: no start-directory copy, no '@'.
-    std::string fallback = platform::utf8ToCp1252(platform::installDataDirectory()) + "/letras/";
+    std::string fallback = platform::installDataDirectory() + "/letras/";
     sound::lettersDir = withSeparator(settings::nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, 255, "KALIMO.INI")));
 
     sound::serverActive = false;

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "console/screen.h"
-#include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
 #include "settings/config.h"
@@ -30,7 +29,7 @@ std::string documentArgument(const std::string& word) {
 
 void openLink(const std::string& text) {
     const std::string word = text.substr(0, wordLimit);
-    const std::string directory = platform::corePath(platform::currentDirectory());
+    const std::string directory = platform::currentDirectory();
     std::string program, parameter;
 
     // Only the lower-case forms are addresses; "WWW.X.COM" is a file with extension X.

@@ -7,7 +7,6 @@
 #include "console/keyboard.h"
 #include "diphone/synthesizer.h"
 #include "diphone/translator.h"
-#include "platform/codepage.h"
 #include "servers/dispatch.h"
 #include "sound/pauses.h"
 #include "sound/sound.h"

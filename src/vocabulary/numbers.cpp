@@ -7,6 +7,7 @@
 #include "formats/riff.h"
 #include "diphone/synthesizer.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "sound/sound.h"
 
 namespace vocabulary {
@@ -92,7 +93,7 @@ void speakWords(const std::string& words, bool feminine) {
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string name = wordSoundName(list[i], feminine && i + 1 == list.size());
-        std::ifstream file(platform::cp1252ToUtf8(diphone::lettersDirectory() + name + ".wav"), std::ios::binary);
+        std::ifstream file(platform::hostPath(diphone::lettersDirectory() + name + ".wav"), std::ios::binary);
         if (!file) continue;
         file.seekg(0, std::ios::end);
         auto size = static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0));

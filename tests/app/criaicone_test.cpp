@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/directory.h"
 #include "platform/shell_link.h"
 #include "support/world.h"
 
@@ -42,7 +43,10 @@ protected:
         // none of their own.
         const std::string settings = home + "/.config/kalimo/KALIMO.INI";
         fs::remove(settings);
-        if (!atalho.empty()) {
+        if (!userSettings.empty()) {
+            fs::create_directories(home + "/.config/kalimo");
+            std::ofstream(settings, std::ios::binary) << userSettings;
+        } else if (!atalho.empty()) {
             fs::create_directories(home + "/.config/kalimo");
             std::ofstream(settings) << readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI")
                                     << "\n[KALIMO]\nATALHO=" << atalho << "\n";
@@ -86,6 +90,8 @@ protected:
     std::string home, desktop;
     // Most cases read the link back as a shell link, which our reader checks field by field.
     std::string atalho = "LNK";
+    // The whole of the user's own KALIMO.INI, when a test writes one of its own (wins over atalho).
+    std::string userSettings;
     std::vector<std::string> extraEnvironment;
 };
 
@@ -106,7 +112,7 @@ TEST_F(Criaicone, BareNameTakesTheCurrentDirectory) {
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     platform::ShellLink l;
     ASSERT_TRUE(link("Meu programa", l));
-    EXPECT_EQ(l.path, home + "/sub/prog");
+    EXPECT_EQ(l.path, platform::corePath(home) + "/sub/prog");
     EXPECT_EQ(l.workingDirectory, "/tmp");
     EXPECT_EQ(l.hotKey, 0);   // Enter at the hot-key prompt: none
     EXPECT_NE(r.screen.find("Criador de ícone na área de trabalho"), std::string::npos) << r.screen;
@@ -197,7 +203,7 @@ TEST_F(Criaicone, AnExistingLinkIsReplaced) {
     Outcome r = run(answers("novo", "Velho", "", "key Enter\n"));
     platform::ShellLink l;
     ASSERT_TRUE(link("Velho", l));
-    EXPECT_EQ(l.path, home + "/novo");
+    EXPECT_EQ(l.path, platform::corePath(home) + "/novo");
     EXPECT_EQ(linkCount(), 1);
 }
 
@@ -343,4 +349,49 @@ TEST_F(Criaicone, TheShortcutKindFollowsTheSetting) {
         EXPECT_EQ(readFile(home + "/gio.txt"), "set\n-t\nstring\n" + file + "\nmetadata::trusted\ntrue\n")
             << c.setting;
     }
+}
+
+// A user whose home, voice data and programs all lie in accented folders, as many
+// Brazilian names are: the settings there (in code page 1252, as they are read) are
+// found and spoken with, and a program whose name the code page cannot hold is
+// linked by its real name, not by the short name the chooser reached it with.
+TEST_F(Criaicone, AccentedFoldersSpeakAndLinkTheRealFile) {
+    const std::string root = home;
+    home = root + "/Concei\xC3\xA7\xC3\xA3o/Jo\xC3\xA3o";
+    desktop = home + "/Desktop";
+    const std::string programs = home + "/a\xC3\xA7\xC3\xA3o";
+    const std::string omega = programs + "/\xCE\xA9mega.sh";   // Ωmega.sh
+    fs::create_directories(programs);
+    fs::create_directories(home + "/.config/kalimo");
+    std::ofstream(omega) << "#!/bin/sh\n";
+    const std::string built = (fs::path(KALIMO_BIN_DIR).parent_path() / "share" / "kalimo").string();
+    fs::create_directory_symlink(built, home + "/voz");
+    // The build's settings, moved to the voice data under the accented home.
+    std::string ini = readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI");
+    const std::string from = platform::corePath(built), to = platform::corePath(home + "/voz");
+    for (std::size_t at = ini.find(from); at != std::string::npos; at = ini.find(from, at + to.size()))
+        ini.replace(at, from.size(), to);
+    ASSERT_NE(ini.find(platform::utf8ToCp1252("/João/voz/letras/")), std::string::npos) << ini;
+
+    for (const char* kind : {"LNK", "DESKTOP"}) {
+        userSettings = ini + "\n[KALIMO]\nATALHO=" + kind + "\n";
+        // Tab lists the folder (the Omega name first, '?' sorting before letters).
+        Outcome r = run("key Tab\n" + answers("", "Omega", "", "key Enter\n"), programs, "file:" + home + "/heard.wav");
+        ASSERT_EQ(r.exitCode, 0) << kind << r.errors << r.screen;
+        EXPECT_EQ(r.screen.find("Erro"), std::string::npos) << r.screen;
+        EXPECT_NE(r.screen.find("_MEGA~1.SH"), std::string::npos) << r.screen;   // what the chooser gave
+        EXPECT_NE(r.sounds.find("/Jo\xC3\xA3o/voz/letras/_63.wav"), std::string::npos) << r.sounds;
+        std::string heard = readFile(home + "/heard.wav");
+        EXPECT_NE(heard.find_first_not_of('\x80', 44), std::string::npos) << kind << ": silent";
+        if (std::string(kind) == "DESKTOP") {
+            std::string launcher = readFile(desktop + "/Omega.desktop");
+            EXPECT_NE(launcher.find("\nExec=\"" + omega + "\"\n"), std::string::npos) << launcher;
+        } else {
+            // The Unicode form of the target is the file's own name.
+            const std::string utf16("/\0\xA9\x03m\0e\0g\0a\0.\0s\0h\0\0\0", 20);
+            std::string bytes = readFile(desktop + "/Omega.lnk");
+            EXPECT_NE(bytes.find(utf16), std::string::npos) << "no real name in the link";
+        }
+    }
+    home = root;
 }

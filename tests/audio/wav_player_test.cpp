@@ -12,6 +12,7 @@
 #include "support/world.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/directory.h"
 #include "platform/audio/capture.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -44,7 +45,7 @@ protected:
         fs::path p = dir_ / name;
         writeFile(p, bytes);
         seed("player-" + name, bytes);
-        return p.string();
+        return platform::corePath(p.string());   // the player takes the core's names
     }
     static void drain() {
         while (audio::isWavPlaying()) platform::waitMessage();
@@ -312,7 +313,7 @@ TEST_F(WavPlayer, BadFilesGiveMinusOneOrTheDeviceCode) {
     // what was queued before it.
     SetUp();
     audio::playWavBuffer(image(11025, 8, 1, pattern(2205)));
-    EXPECT_EQ(audio::playWavFile((dir_ / "missing.wav").string()), -1);
+    EXPECT_EQ(audio::playWavFile(platform::corePath((dir_ / "missing.wav").string())), -1);
     EXPECT_EQ(hl::now(), 0u);
     EXPECT_EQ(audio::playWavFile(file("bad.wav", truncated)), -1);
     EXPECT_EQ(hl::now(), 200u);
@@ -380,7 +381,7 @@ TEST_F(WavPlayer, TheSoundLogHasALinePerSoundStarted) {
     ::unsetenv("KALIMO_SOUND_LOG");
     Bytes text = readFile(log);
     EXPECT_EQ(std::string(text.begin(), text.end()),
-              "0 file " + path + "\n150 image 512 bytes 11025 Hz 8 bit 1 ch\n");
+              "0 file " + platform::hostPath(path) + "\n150 image 512 bytes 11025 Hz 8 bit 1 ch\n");
 }
 
 }  // namespace

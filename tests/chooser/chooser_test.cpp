@@ -24,12 +24,13 @@ protected:
         SpokenTest::SetUp();
         start = platform::currentDirectory();
         folder = makeTempDir();
+        here = platform::corePath(folder);
         for (const char* name : {"agenda.txt", "Água.exe", "beta.txt", "maria.doc", "mario.exe", "zeta.bin", ".oculto"})
             std::ofstream(folder + "/" + name) << "x";
         fs::create_directories(folder + "/pasta");
         std::ofstream(folder + "/pasta/nota.txt") << "x";
         std::ofstream(folder + "/pasta/prog.exe") << "x";
-        ASSERT_TRUE(platform::setCurrentDirectory(folder));
+        ASSERT_TRUE(platform::setCurrentDirectory(here));
     }
     void TearDown() override {
         platform::setCurrentDirectory(start);
@@ -71,6 +72,7 @@ protected:
     }
 
     std::string start, folder;
+    std::string here;   // the folder as the core names it
 };
 
 const char* const sorted[] = {"agenda.txt", "Água.exe", "beta.txt", "maria.doc", "mario.exe", "zeta.bin"};
@@ -90,7 +92,7 @@ TEST_F(Chooser, TypedAnswersWithoutAList) {
     // Nothing matches: the typed directory part, here none.
     EXPECT_EQ(choose("type zz*\nkey Enter\n"), "");
     EXPECT_EQ(choose("type /nada/por/aqui/*\nkey Enter\n"), "/nada/por/aqui/");
-    EXPECT_EQ(platform::currentDirectory(), folder);
+    EXPECT_EQ(platform::currentDirectory(), here);
 }
 
 TEST_F(Chooser, TheListIsSortedColouredAndTheScreenComesBack) {
@@ -114,7 +116,7 @@ TEST_F(Chooser, TheListIsSortedColouredAndTheScreenComesBack) {
     EXPECT_EQ(console::currentAttribute, 0x1E);
     EXPECT_EQ(console::cursorColumn(), 1);
     EXPECT_EQ(console::cursorRow(), 2);
-    EXPECT_EQ(platform::currentDirectory(), folder);
+    EXPECT_EQ(platform::currentDirectory(), here);
 }
 
 TEST_F(Chooser, PickingFromTheList) {
@@ -262,17 +264,17 @@ TEST_F(Chooser, TabInTheListGoesBackToAnEmptyLine) {
 }
 
 TEST_F(Chooser, AnotherFolderGivesAFullPath) {
-    const std::string other = folder + "/pasta";
+    const std::string other = here + "/pasta";
     struct Case {
         std::string keys, path;
     } cases[] = {
-        {"type " + other + "\nkey Tab\nkey Down\nkey Enter\n", other + "/prog.exe"},
+        {"type " + platform::hostPath(other) + "\nkey Tab\nkey Down\nkey Enter\n", other + "/prog.exe"},
         {"type pasta/\nkey Tab\nkey Enter\n", other + "/nota.txt"},
-        {"type " + other + "/*.exe\nkey Enter\nkey Enter\n", other + "/prog.exe"},
+        {"type " + platform::hostPath(other) + "/*.exe\nkey Enter\nkey Enter\n", other + "/prog.exe"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(choose(c.keys), c.path) << c.keys;
-        EXPECT_EQ(platform::currentDirectory(), folder) << c.keys;
+        EXPECT_EQ(platform::currentDirectory(), here) << c.keys;
     }
 }
 
@@ -294,9 +296,35 @@ TEST_F(Chooser, ANameOutsideTheCodePageStillOpensItsFile) {
         script("key Enter\n");
     });
     std::string path = choose("type " + other + "/\nkey Tab\n");
-    EXPECT_EQ(path, other + "/__~1.EXE");
+    EXPECT_EQ(path, platform::corePath(other) + "/__~1.EXE");
     EXPECT_EQ(readFile(platform::hostPath(path)), "real");
     path = choose("type " + other + "/\nkey Tab\nkey Down\nkey Enter\n");
     EXPECT_EQ(readFile(platform::hostPath(path)), "old");
     fs::remove_all(other);
+}
+
+TEST_F(Chooser, ProgramsWithoutAnExtensionAreListed) {
+    // Most programs here have no extension; the list must not lose them.
+    const std::string programs = makeTempDir();
+    for (const char* name : {"editor", "gravador", "leia.txt", "relogio"}) std::ofstream(programs + "/" + name) << "x";
+    ASSERT_TRUE(platform::setCurrentDirectory(platform::corePath(programs)));
+    whenResting([this] {
+        EXPECT_EQ(gridRow(2), " editor");
+        EXPECT_EQ(gridRow(3), " gravador");
+        EXPECT_EQ(gridRow(4), " leia.txt");
+        EXPECT_EQ(gridRow(5), " relogio");
+        script("key Down\nkey Enter\n");
+    });
+    EXPECT_EQ(choose("key Tab\n"), "gravador");
+    struct Case {
+        const char* keys;
+        const char* path;
+    } cases[] = {
+        {"type *.*\nkey Enter\nkey End\nkey Enter\n", "relogio"},
+        {"type re\nkey Tab\nkey Enter\n", "relogio"},   // still a prefix: re lists re*
+        {"type g\nkey Tab\nkey Down\nkey Enter\n", ""},  // only gravador: Down goes past it
+    };
+    for (const Case& c : cases) EXPECT_EQ(choose(c.keys), c.path) << c.keys;
+    platform::setCurrentDirectory(here);
+    fs::remove_all(programs);
 }

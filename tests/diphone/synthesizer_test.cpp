@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "diphone/synthesizer.h"
+#include "platform/directory.h"
 #include "platform/audio/capture.h"
 #include "speech/control.h"
 #include "support/voice_fixture.h"
@@ -21,7 +22,7 @@ class Synthesizer : public VoiceTest {
 protected:
     void open(const std::vector<std::pair<std::string, std::size_t>>& units, const std::string& settings = "") {
         writeUnits(units);
-        std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\nDIRDIFONES=" << dir
+        std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << platform::corePath(letters) << "\nDIRDIFONES=" << platform::corePath(dir)
                                            << "/difones/\n[SINTETIZADOR]\nDIFONES3=DIFONES\n" << settings;
         speech::speechInit(3, "");
         platform::audio::clearCapture();
@@ -75,7 +76,7 @@ using Names = std::vector<std::string>;
 }  // namespace
 
 TEST_F(Synthesizer, SpeedSettingsComeFromTheirNumberedKeys) {
-    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\nDIRDIFONES=" << dir
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << platform::corePath(letters) << "\nDIRDIFONES=" << platform::corePath(dir)
                                        << "/difones/\n[SINTETIZADOR]\nDIFONES2=DIFONES\nCORTEFON2=123x\nSOBRAFON2=45\n"
                                           "INTERPAL2=678\nRAPIDINHO2=nao\nCORTAFALA2=sim\nCORTEFON3=999\n";
     speech::speechInit(2, "");

@@ -15,6 +15,7 @@
 
 #include "diphone/translator.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(Exceptions, LargeAndUnsortedFiles) {
     EXPECT_EQ(std::count(out.begin(), out.end(), 'a') + std::count(out.begin(), out.end(), 'A'), 255 - 4);
 
     fs::path path = tempFile("big.exc", text);
-    ASSERT_TRUE(diphone::loadExceptions(path.string()));
+    ASSERT_TRUE(diphone::loadExceptions(platform::corePath(path.string())));
     EXPECT_EQ(diphone::exceptionCount(), diphone::maxExceptions);
     EXPECT_EQ(translateText("casa"), "[c/A/s/a]");   // beyond the 15000 pairs read
     fs::remove(path);
@@ -296,10 +297,10 @@ TEST(RuleLoader, BadFiles) {
     useRules("");
     EXPECT_EQ(translateText("a"), "[ /_A]");
     EXPECT_FALSE(diphone::loadRules((fs::temp_directory_path() / "kalimo_no_such.rgr").string()));
-    EXPECT_FALSE(diphone::loadRules(fs::temp_directory_path().string()));
+    EXPECT_FALSE(diphone::loadRules(platform::corePath(fs::temp_directory_path().string())));
     EXPECT_EQ(diphone::ruleCount(), 0u);
     fs::path path = tempFile("one.rgr", "(A)=a|\n");
-    EXPECT_TRUE(diphone::loadRules(path.string()));
+    EXPECT_TRUE(diphone::loadRules(platform::corePath(path.string())));
     EXPECT_EQ(diphone::ruleCount(), 1u);
     diphone::freeRules();
     EXPECT_EQ(diphone::ruleCount(), 0u);
@@ -315,8 +316,8 @@ protected:
     static void SetUpTestSuite() {
         const std::string rules = KALIMO_SOURCE_DIR "/voices/diphone/regras.rgr";
         const std::string exceptions = KALIMO_SOURCE_DIR "/voices/diphone/portug.exc";
-        ASSERT_TRUE(diphone::loadRules(rules));
-        ASSERT_TRUE(diphone::loadExceptions(exceptions));
+        ASSERT_TRUE(diphone::loadRules(platform::corePath(rules)));
+        ASSERT_TRUE(diphone::loadExceptions(platform::corePath(exceptions)));
         seedFuzzer("ours", readAll(rules), readAll(exceptions),
                    cp("Qual o nome do ícone? Criação de pãezinhos, agüentar, tchau. W Y y d'água"));
     }

@@ -50,6 +50,11 @@ TEST(Pattern, WildcardsAsTheConsoleUsesThem) {
     } cases[] = {
         {"Makefile", "*.*", true},         // ".*" also takes a name without a full stop
         {"a.tar.gz", "*.*", true},
+        {"Makefile", "*.**", true},        // the prefix form of "*.*" takes it too
+        {"a.tar.gz", "*.**", true},
+        {"abc", "ab*.**", true},
+        {"abc", "*.", false},              // a bare full stop is not an extension of stars
+        {"abc", "*.x*", false},
         {"abc", "ab*.*", true},
         {"ab", "ab*.*", true},
         {"xab.txt", "ab*.*", false},

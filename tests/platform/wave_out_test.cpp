@@ -1,6 +1,7 @@
 // The wave-out device layer: the header life cycle and its codes, MM_WOM_DONE
 // notices, timing on the virtual clock, the file sink, and one run on a real SDL
 // audio driver (the disk driver, which needs no sound card).
+#include "platform/directory.h"
 #include "platform/wave_out.h"
 
 #include <gtest/gtest.h>
@@ -358,7 +359,7 @@ TEST_F(WaveOut, APlayerFilePlaysEndToEndOnTheSdlDiskDriver) {
         installBackend(makeInvisibleBackend());
         console::startUp();
         ::audio::resetWavPlayer();
-        result = ::audio::playWavFile(wav.string());
+        result = ::audio::playWavFile(platform::corePath(wav.string()));
         EXPECT_FALSE(::audio::wavDeviceOpen());
         ::audio::resetWavPlayer();
     }

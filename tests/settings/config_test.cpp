@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/directory.h"
 #include "settings/start_directory.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ protected:
         if (const char* old = std::getenv("KALIMO_WINDIR")) oldWindir_ = old;
         ::setenv("KALIMO_WINDIR", windows_.c_str(), 1);
         oldStart_ = settings::startDir;
-        settings::setStartDirectory(start_.string() + "/");
+        settings::setStartDirectory(platform::corePath(start_.string()) + "/");
     }
     void TearDown() override {
         if (oldWindir_)
@@ -49,15 +50,15 @@ protected:
 };
 
 TEST_F(Config, TheWindowsDirectoryCopyWinsAndEachCallLooksAgain) {
-    EXPECT_EQ(settings::startDir, start_.string());   // kept without its trailing separator
+    EXPECT_EQ(settings::startDir, platform::corePath(start_.string()));   // kept without its trailing separator
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "");   // no file anywhere
-    EXPECT_EQ(settings::configFilePath(), start_.string() + "/KALIMO.INI");
+    EXPECT_EQ(settings::configFilePath(), platform::corePath(start_.string()) + "/KALIMO.INI");
 
     write(start_, "[TRADUTOR]\nSAPI=start\n");
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "start");
     write(windows_, "[TRADUTOR]\nSAPI=windows\n");
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "windows");
-    EXPECT_EQ(settings::configFilePath(), windows_.string() + "/KALIMO.INI");
+    EXPECT_EQ(settings::configFilePath(), platform::corePath(windows_.string()) + "/KALIMO.INI");
     write(windows_, "[TRADUTOR]\nSAPI=edited\n");
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "edited");
     fs::remove(windows_ / "KALIMO.INI");
@@ -79,7 +80,7 @@ TEST_F(Config, MarkersStandForTheProgramDirectory) {
         const char* value;
         std::string expected;
     };
-    const std::string start = start_.string();
+    const std::string start = platform::corePath(start_.string());
     const Row rows[] = {
         {"c:\\pelora", "@\\som\\letras\\", "c:/pelora/som/letras/"},
         {"c:\\pelora", "@som", "c:/pelorasom"},

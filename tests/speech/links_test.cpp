@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
 #include "speech/links.h"
@@ -27,7 +28,7 @@ protected:
         work = makeTempDir();
         setenv("KALIMO_WINDIR", windows.c_str(), 1);
         start = platform::currentDirectory();
-        ASSERT_TRUE(platform::setCurrentDirectory(work));
+        ASSERT_TRUE(platform::setCurrentDirectory(platform::corePath(work)));
         platform::clearLaunches();
     }
     void TearDown() override {
@@ -66,8 +67,8 @@ TEST_F(Links, WhatIsOpenedForEachWord) {
         // Only the lower-case forms are addresses; this one has the extension "X.C".
         {"WWW.X.COM", "visor", "./WWW.X.COM"},
         // A program runs from the current directory unless it names its own.
-        {"prog.exe", work + "/prog.exe", ""},
-        {"SETUP.COM", work + "/SETUP.COM", ""},
+        {"prog.exe", platform::corePath(work) + "/prog.exe", ""},
+        {"SETUP.COM", platform::corePath(work) + "/SETUP.COM", ""},
         {"/usr/local/bin/prog.exe", "/usr/local/bin/prog.exe", ""},
         // Other files: the program set for the extension (with '@' expanded), the
         // extension taken after the first full stop. A relative name goes as "./NAME",
@@ -86,7 +87,7 @@ TEST_F(Links, WhatIsOpenedForEachWord) {
         EXPECT_EQ(l.file, c.file) << c.word;
         EXPECT_EQ(l.parameters, c.parameters) << c.word;
         EXPECT_EQ(l.verb, "open") << c.word;
-        EXPECT_EQ(l.directory, work) << c.word;
+        EXPECT_EQ(l.directory, platform::corePath(work)) << c.word;
         EXPECT_EQ(l.show, platform::SW_SHOWNORMAL) << c.word;
     }
 }
@@ -114,7 +115,7 @@ TEST_F(Links, WhatTheHostRunsForARequest) {
         Command command;   // empty: refused
     } cases[] = {
         {"ferramenta", "carta.txt", {program, "carta.txt"}},
-        {program, "um texto; com $(coisas)", {program, "um texto; com $(coisas)"}},   // one argument, as it is
+        {platform::corePath(program), "um texto; com $(coisas)", {program, "um texto; com $(coisas)"}},   // one argument, as it is
         {"carta.txt", "", {"xdg-open", work + "/carta.txt"}},
         {"pasta", "", {"xdg-open", work + "/pasta"}},
         {"http://x.org/a b", "", {"xdg-open", "http://x.org/a b"}},
@@ -125,7 +126,7 @@ TEST_F(Links, WhatTheHostRunsForARequest) {
     };
     for (const Case& c : cases) {
         platform::clearLaunches();
-        bool started = platform::shellExecute(0, "open", c.file, c.parameters, work, platform::SW_SHOWNORMAL);
+        bool started = platform::shellExecute(0, "open", c.file, c.parameters, platform::corePath(work), platform::SW_SHOWNORMAL);
         ASSERT_EQ(platform::launches().size(), 1u) << c.file;
         Command command = platform::launches()[0].command;
         EXPECT_EQ(command, c.command) << c.file << " " << c.parameters;
@@ -135,7 +136,7 @@ TEST_F(Links, WhatTheHostRunsForARequest) {
 
     // A bare program name not in the working directory is looked for on the PATH.
     platform::clearLaunches();
-    platform::shellExecute(0, "open", "sh", "", work, platform::SW_SHOWNORMAL);
+    platform::shellExecute(0, "open", "sh", "", platform::corePath(work), platform::SW_SHOWNORMAL);
     Command command = platform::launches().at(0).command;
     ASSERT_EQ(command.size(), 1u);
     EXPECT_EQ(fs::path(command[0]).filename(), "sh");

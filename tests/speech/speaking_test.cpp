@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "platform/directory.h"
 #include "platform/audio/capture.h"
 #include "speech/control.h"
 #include "sound/sound.h"
@@ -188,7 +189,7 @@ protected:
                 std::filesystem::copy_file(dir + "/difones/DIFONES" + ext, dir + "/difones/" + db + ext);
     }
     void settings(const std::string& extra) {
-        std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\nDIRDIFONES=" << dir
+        std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << platform::corePath(letters) << "\nDIRDIFONES=" << platform::corePath(dir)
                                            << "/difones/\n" << extra
                                            << "\n[SINTETIZADOR]\nDIFONES2=DB2\nDIFONES3=DB3\nDIFONES4=DB4\n"
                                               "PAUSAVIRG2=500\nRAPIDINHO4=sim\n";
@@ -215,20 +216,20 @@ TEST_F(SpeechControl, SpeedFromTheCallOrTheSettings) {
     speech::speechInit(4, "sons");
     EXPECT_TRUE(audio::wavRapid);
     EXPECT_EQ(sound::soundDir, "sons/");
-    EXPECT_EQ(sound::lettersDir, letters);
+    EXPECT_EQ(sound::lettersDir, platform::corePath(letters));
     speech::speechInit(4, "");
     EXPECT_EQ(sound::soundDir, "");
 }
 
 TEST_F(SpeechControl, EmptyLettersDirectoryStaysEmpty) {
-    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=\nDIRDIFONES=" << dir
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=\nDIRDIFONES=" << platform::corePath(dir)
                                        << "/difones/\n[SINTETIZADOR]\nDIFONES3=DIFONES\n";
     speech::speechInit(3, "");
     EXPECT_EQ(sound::lettersDir, "");   // named sounds are then looked up from the current directory
 }
 
 TEST_F(SpeechControl, AVoiceThatCannotBeOpenedIsReportedAndEndsTheProgram) {
-    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << dir << "/nowhere/\n[SINTETIZADOR]\nDIFONES3=DB3\n";
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << platform::corePath(dir) << "/nowhere/\n[SINTETIZADOR]\nDIFONES3=DB3\n";
     hl::scheduleAt(hl::now() + 5000, [] { hl::pressCombo("Enter"); });
     EXPECT_EQ(exitCodeOf([] { speech::speechInit(3, ""); }), 1);
     EXPECT_EQ(shownRow(1), "Erro de inicialização: 1");

@@ -10,6 +10,7 @@
 #include "formats/riff.h"
 #include "audio/wav_player.h"
 #include "platform/audio/capture.h"
+#include "platform/directory.h"
 #include "speech/control.h"
 
 namespace kalimo::testing {
@@ -59,8 +60,9 @@ void VoiceTest::SetUp() {
         std::ofstream(letters + names[i] + ".wav", std::ios::binary)
             .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     }
-    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << letters << "\nDIRDIFONES=" << dir
-                                       << "/difones/\n[SINTETIZADOR]\nDIFONES1=DIFONES\nDIFONES2=DIFONES\nDIFONES3=DIFONES\nDIFONES4=DIFONES\nDIFONES5=DIFONES\n";
+    // The settings name the folders as the core reads them, in its code page.
+    std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << platform::corePath(letters)
+                                       << "\nDIRDIFONES=" << platform::corePath(dir) << "/difones/\n[SINTETIZADOR]\nDIFONES1=DIFONES\nDIFONES2=DIFONES\nDIFONES3=DIFONES\nDIFONES4=DIFONES\nDIFONES5=DIFONES\n";
     setenv("KALIMO_WINDIR", dir.c_str(), 1);
     speech::startUp();
     speech::speechInit(3, "");

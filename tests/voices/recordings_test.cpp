@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/platform.h"
 
 namespace {
@@ -193,8 +194,10 @@ TEST(Recordings, TelephoneTonesSoundTheirTwoFrequencies) {
 TEST(Recordings, StagedConfigurationLeadsToTheData) {
     ASSERT_TRUE(fs::exists(kConfig)) << kConfig;
     auto value = [](const std::string& section, const std::string& key) {
-        return platform::getProfileString(section, key, "", 255, kConfig);
+        return platform::getProfileString(section, key, "", 255, platform::corePath(kConfig));
     };
+    // The values are core paths, in the code page the file is written in.
+    auto folder = [](const std::string& core) { return fs::weakly_canonical(platform::hostPath(core)); };
     int speed = std::atoi(value("TRADUTOR", "VELOCIDADE").c_str());
     EXPECT_GE(speed, 1);
     EXPECT_LE(speed, 5);
@@ -207,12 +210,12 @@ TEST(Recordings, StagedConfigurationLeadsToTheData) {
     ASSERT_FALSE(letters.empty());
     EXPECT_EQ(letters.back(), '/');
     EXPECT_LE(letters.size(), 79u);
-    EXPECT_EQ(fs::weakly_canonical(letters), fs::weakly_canonical(kLetters + "/"));
+    EXPECT_EQ(folder(letters), fs::weakly_canonical(kLetters + "/"));
     std::string diphones = value("TRADUTOR", "DIRDIFONES");
     ASSERT_FALSE(diphones.empty());
     EXPECT_LE(diphones.size(), 79u);
-    EXPECT_EQ(fs::weakly_canonical(diphones), fs::weakly_canonical(kData + "/difones/"));
-    EXPECT_EQ(fs::weakly_canonical(value("KALIMO", "PGMKALIMO")), fs::weakly_canonical(kData));
+    EXPECT_EQ(folder(diphones), fs::weakly_canonical(kData + "/difones/"));
+    EXPECT_EQ(folder(value("KALIMO", "PGMKALIMO")), fs::weakly_canonical(kData));
 
     for (int n = 1; n <= 5; ++n) {
         std::string s = std::to_string(n);

@@ -19,6 +19,7 @@
 
 #include "diphone/translator.h"
 #include "diphone/units.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 
 namespace {
@@ -72,7 +73,7 @@ struct Database {
 }
 
 std::string setting(const std::string& key) {
-    return platform::getProfileString("SINTETIZADOR", key, "", 255, kConfig);
+    return platform::getProfileString("SINTETIZADOR", key, "", 255, platform::corePath(kConfig));
 }
 
 #define SKIP_WITHOUT_DIPHONES()                                                                      \
@@ -224,8 +225,8 @@ TEST(DiphoneUnits, TheUnitsOfOrdinaryTextAreAllThere) {
     SKIP_WITHOUT_DIPHONES();
     Database db;
     ASSERT_TRUE(load(3, db));
-    ASSERT_TRUE(diphone::loadRules(kDiphones + "/regras.rgr"));
-    ASSERT_TRUE(diphone::loadExceptions(kDiphones + "/portug.exc"));
+    ASSERT_TRUE(diphone::loadRules(platform::corePath(kDiphones + "/regras.rgr")));
+    ASSERT_TRUE(diphone::loadExceptions(platform::corePath(kDiphones + "/portug.exc")));
     // Code page 1252, as the console hands text to the translator.
     for (const char* text :
          {"Criador de \xed" "cone na \xe1rea de trabalho", "Qual o nome do \xed" "cone?",

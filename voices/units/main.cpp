@@ -46,6 +46,7 @@
 #include "diphone/translator.h"
 #include "diphone/units.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "speeds.h"
 #include "unit_cut.h"
 #include "unit_inventory.h"
@@ -341,7 +342,8 @@ int check(const Options& o) {
     }
     std::set<std::string> names;
     for (const diphone::IndexRecord& r : records) names.insert(r.name);
-    if (!diphone::loadRules(o.rules + "/regras.rgr") || !diphone::loadExceptions(o.rules + "/portug.exc")) {
+    if (!diphone::loadRules(platform::corePath(o.rules + "/regras.rgr")) ||
+        !diphone::loadExceptions(platform::corePath(o.rules + "/portug.exc"))) {
         std::fprintf(stderr, "kalimo-unitbuilder: the rule files of %s cannot be read\n", o.rules.c_str());
         return 1;
     }

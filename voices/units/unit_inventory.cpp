@@ -7,6 +7,7 @@
 #include "diphone/translator.h"
 #include "diphone/units.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 
 namespace unitbuilder {
 
@@ -46,11 +47,11 @@ std::vector<std::string> alphabetUnits() {
 bool wordListUnits(const std::string& words, const std::string& rulesDir, WordListUnits& out, std::string& error) {
     out = {};
     const std::string rules = rulesDir + "/regras.rgr", exceptions = rulesDir + "/portug.exc";
-    if (!diphone::loadRules(rules)) {
+    if (!diphone::loadRules(platform::corePath(rules))) {
         error = rules + ": cannot be read";
         return false;
     }
-    if (!diphone::loadExceptions(exceptions)) {
+    if (!diphone::loadExceptions(platform::corePath(exceptions))) {
         error = exceptions + ": cannot be read";
         return false;
     }

@@ -36,9 +36,6 @@ bool samePcm(const WaveFormat& a, const WaveFormat& b) {
     return a.samplesPerSecond == b.samplesPerSecond && a.channels == b.channels && a.bitsPerSample == b.bitsPerSample;
 }
 
-// The UTF-8 name of a path the core may have written in code page 1252.
-std::string hostPath(const std::string& path) { return isValidUtf8(path) ? path : cp1252ToUtf8(path); }
-
 std::mutex sinkMutex;
 std::shared_ptr<WavFileSink> sink;
 }  // namespace
@@ -117,7 +114,7 @@ void WavFileSink::write(std::uint64_t startUs, const WaveFormat& format, const s
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed_ || (started_ && !file_)) return;
     if (!started_) {
-        file_ = std::fopen(hostPath(path_).c_str(), "wb");
+        file_ = std::fopen(path_.c_str(), "wb");
         if (!file_) {
             std::fprintf(stderr, "KALIMO_AUDIO: %s cannot be written\n", path_.c_str());
             failed_ = true;
