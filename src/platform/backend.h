@@ -62,6 +62,9 @@ public:
     virtual bool setClipboard(const std::string& cp1252) = 0;
     virtual bool getClipboard(std::string& cp1252) = 0;
     virtual void beep(unsigned type) = 0;
+    // A modal dialog with the text and an OK button; false when the host has none
+    // (the caller then writes the text to standard error).
+    virtual bool messageBox(const std::string& /*titleCp1252*/, const std::string& /*textCp1252*/) { return false; }
 
     // Time. The headless backend runs a virtual clock; the others the host's.
     virtual std::uint64_t tickCount();
