@@ -80,12 +80,14 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
             currentPhoneme.clear();
         }
 
-        if (!currentPhoneme.empty() && !hasDiphone(previous + "-" + currentPhoneme)) {
-            if (previous == "r2" && hasDiphone("r2-_")) out.push_back("_ 50");
-            else if (hasDiphone(previous + "-y")) out.push_back("y 50");
-            else out.push_back("_ 50");
+        if (!currentPhoneme.empty()) {
+            if (!hasDiphone(previous + "-" + currentPhoneme)) {
+                if (previous == "r2" && hasDiphone("r2-_")) out.push_back("_ 50");
+                else if (hasDiphone(previous + "-y")) out.push_back("y 50");
+                else out.push_back("_ 50");
+            }
+            if (!line.empty()) previous = currentPhoneme;
         }
-        if (!line.empty()) previous = currentPhoneme;
         out.push_back(line);
     }
     return out;
