@@ -53,6 +53,7 @@ GLIDES = {"w", "y", "w@", "y@"}
 # Words of the sample where espeak-ng is wrong for Brazilian Portuguese and ours is
 # right: word -> reason. They count as agreeing, and are listed in the report.
 NOTES = {
+    "haxixe": "the h of Portuguese is silent: [aˈʃiʃi]; espeak-ng reads it as the strong r",
 }
 
 
