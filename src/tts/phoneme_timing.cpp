@@ -10,7 +10,7 @@ namespace {
 // The last phoneme timed, kept from one utterance to the next.
 std::string currentPhoneme;
 
-std::string removeMarks(std::string& line, int& stressPercent, int& accentState) {
+void removeMarks(std::string& line, int& stressPercent, int& accentState) {
     if (!line.empty() && line[0] == '>') {
         stressPercent = 145;
         line.erase(0, 1);
@@ -20,7 +20,6 @@ std::string removeMarks(std::string& line, int& stressPercent, int& accentState)
         line.erase(0, 1);
         stressPercent = 100;
     }
-    return line;
 }
 }  // namespace
 
@@ -45,7 +44,8 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
             line.erase(1, 4);
             wordLength = line.size();
             accentState = 0;
-        } else if (!line.empty() && !removeMarks(line, stressPercent, accentState).empty()) {
+        } else if (line.find_first_not_of(std::string(">") + syllableMark) != std::string::npos) {
+            removeMarks(line, stressPercent, accentState);
             int base;
             if (line[0] == '_') {
                 if (line == "_") base = 100;
@@ -74,7 +74,7 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
                 line += ' ' + std::to_string(position) + ' ' + std::to_string(hertz);
             }
         } else {
-            // An empty line closes a word; so does a line that held only marks.
+            // An empty line closes a word; so does a line of marks without a phoneme.
             line.clear();
             stressPercent = 100;
             currentPhoneme.clear();
