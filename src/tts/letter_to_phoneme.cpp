@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
 
 #include "tts/stressed_vowel.h"
 #include "tts/text.h"
@@ -21,6 +22,7 @@ struct Exception {
 };
 std::vector<Exception> exceptions;   // sorted by key
 std::size_t exceptionsRead = 0;      // entries counted towards the limit, including those that never match
+std::size_t longestKey = 0;
 
 bool oneOf(char c, const char* set) {
     for (; *set; ++set)
@@ -180,12 +182,15 @@ void loadExceptionText(const std::string& text) {
         exceptions.push_back({line.substr(0, eq), line.substr(eq + 1, bar == std::string::npos ? std::string::npos : bar - eq - 1)});
     }
     std::stable_sort(exceptions.begin(), exceptions.end(), [](const Exception& a, const Exception& b) { return a.key < b.key; });
+    longestKey = 0;
+    for (const Exception& e : exceptions) longestKey = std::max(longestKey, e.key.size());
 }
 
 bool loadExceptionFile(const std::string& fileName) {
     std::vector<std::string> lines;
     exceptions.clear();
     exceptionsRead = 0;
+    longestKey = 0;
     if (!readTextLines(fileName, lines)) return false;
     std::string text;
     for (const std::string& l : lines) text += l + '\n';
@@ -196,15 +201,19 @@ bool loadExceptionFile(const std::string& fileName) {
 std::size_t exceptionCount() { return exceptionsRead; }
 
 std::string findException(const std::string& word) {
-    std::string stem = word, suffix;
-    while (!stem.empty()) {
-        auto it = std::lower_bound(exceptions.begin(), exceptions.end(), stem,
-                                   [](const Exception& e, const std::string& k) { return e.key < k; });
-        if (it != exceptions.end() && it->key == stem) return it->replacement + suffix;
-        char last = stem.back();
+    // The stem is the word without the S and M letters taken off its end; no key is
+    // longer than a line of the file, so longer stems are not looked up.
+    std::size_t stem = word.size();
+    while (stem > 0) {
+        if (stem <= longestKey) {
+            std::string_view key(word.data(), stem);
+            auto it = std::lower_bound(exceptions.begin(), exceptions.end(), key,
+                                       [](const Exception& e, std::string_view k) { return std::string_view(e.key) < k; });
+            if (it != exceptions.end() && it->key == key) return it->replacement + word.substr(stem);
+        }
+        char last = word[stem - 1];
         if (last != 'S' && last != 'M') break;
-        suffix.insert(suffix.begin(), last);
-        stem.pop_back();
+        --stem;
     }
     return word;
 }

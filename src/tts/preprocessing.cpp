@@ -131,6 +131,7 @@ private:
     const std::string& s_;
     std::size_t n_;
     std::size_t p_ = 0;
+    std::size_t plainRunEnd_ = 0;   // the end of the last run of digits found without a dash
     std::string out_;
 
     char at(std::size_t i) const { return i < n_ ? s_[i] : '\0'; }
@@ -199,9 +200,14 @@ private:
 
     void number() {
         const Words& w = words();
-        std::size_t end = p_;
+        // A long run of digits is read as many numbers; once a run is known to hold
+        // no dash, the numbers after the first need not look through it again.
         bool dashed = false;
-        while (end < n_ && (isDigit(s_[end]) || s_[end] == '-')) dashed |= s_[end++] == '-';
+        std::size_t end = p_;
+        if (p_ >= plainRunEnd_) {
+            while (end < n_ && (isDigit(s_[end]) || s_[end] == '-')) dashed |= s_[end++] == '-';
+            if (!dashed) plainRunEnd_ = end;
+        }
         if (dashed) {
             for (; p_ < end; ++p_) out_ += ' ' + (s_[p_] == '-' ? fromUtf8("traço") : w.units[s_[p_] - '0']);
             return;
