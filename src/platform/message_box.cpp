@@ -15,14 +15,15 @@ std::vector<std::string> recorded;
 }  // namespace
 
 void showMessage(const std::string& text) {
-    if (headless::active()) {
+    // A tool that never started a console writes to standard error: asking for the
+    // backend (as the headless check does) would start one.
+    bool started = std::string(backendName()) != "none";
+    if (started && headless::active()) {
         std::lock_guard<std::mutex> lock(recordMutex);
         recorded.push_back(text);
         return;
     }
-    // Asking for backend() before start-up would start one; a tool that never
-    // opened a console writes to standard error instead.
-    if (std::string(backendName()) != "none" && backend().messageBox("KALIMO", text)) return;
+    if (started && backend().messageBox("KALIMO", text)) return;
     std::fprintf(stderr, "%s\n", cp1252ToUtf8(text).c_str());
     std::fflush(stderr);
 }

@@ -139,6 +139,13 @@ TEST(EngineCommands, PrintTheRewrittenTextAndThePhonemeLines) {
     EXPECT_NE(readFile(dir + "/e2").find("speed is 0 to 10"), std::string::npos);
     EXPECT_EQ(runProgram("kalimo", {"pho", "x", "--data", dir}, {}, "", dir + "/e3"), 1);
     EXPECT_NE(readFile(dir + "/e3").find("portug.nrl cannot be read"), std::string::npos);
+
+    // Without a console the prosody loader's message goes to standard error.
+    for (const char* ext : {".nrl", ".exc", ".abr", ".dfn"})
+        std::filesystem::copy_file(engineDataDir() + "portug" + ext, dir + "/portug" + ext);
+    std::ofstream(dir + "/portug.pro", std::ios::binary) << cp("[DURAÇÃO]\n[CHAVES]\n");
+    EXPECT_EQ(runProgram("kalimo", {"pho", "x", "--data", dir}, {}, "", dir + "/e4"), 1);
+    EXPECT_NE(readFile(dir + "/e4").find("Prosódia: especificações ausentes\n"), std::string::npos) << readFile(dir + "/e4");
 }
 
 }  // namespace
