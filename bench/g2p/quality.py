@@ -298,10 +298,12 @@ def espeak(words, cache_path):
     return {w: cache[w] for w in words}
 
 
-def evaluate(words, mine, theirs, use_slips):
+def evaluate(words, mine, theirs, use_slips, reduce_mine=None):
+    """One row per word; `reduce_mine` reads our side (default: the translator's string)."""
+    reduce_mine = reduce_mine or reduce_ours
     results = []
     for w in words:
-        a, sa = reduce_ours(mine[w])
+        a, sa = reduce_mine(mine[w])
         b, sb = reduce_espeak(theirs[w])
         slip = None
         if use_slips:
@@ -354,8 +356,12 @@ def main():
     mine = ours(tool, args.rules, args.exceptions, words)
     theirs = espeak(words, args.cache)
 
-    for use_slips in (False, True):
-        results = evaluate(words, mine, theirs, use_slips)
+    report([evaluate(words, mine, theirs, use_slips) for use_slips in (False, True)], args.show)
+
+
+def report(both, show):
+    """Prints the figures without and with the slips corrected, then `show` disagreements."""
+    for results, use_slips in zip(both, (False, True)):
         agree = sum(r[1] for r in results)
         stress = sum(r[2] for r in results)
         label = "with the known espeak slips corrected" if use_slips else "against espeak as it stands"
@@ -364,17 +370,15 @@ def main():
     slipped = [(r[0], r[7]) for r in results if r[7]]
     print(f"words of the sample that a known slip concerns: {len(slipped)}" +
           "".join(f"\n  {w}: {name}" for w, name in slipped))
-    if args.show:
-        shown = 0
-        for w, same, stress_ok, a, b, phon, mnem, slip in results:
-            if same and stress_ok:
-                continue
-            tag = ("P" if not same else "-") + ("S" if not stress_ok else "-")
-            print(f"{tag} {w:24} ours {' '.join(a):40} espeak {' '.join(b):40} | {phon}  {mnem}")
-            shown += 1
-            if shown >= args.show:
-                break
-
+    shown = 0
+    for w, same, stress_ok, a, b, phon, mnem, slip in results:
+        if shown >= show:
+            break
+        if same and stress_ok:
+            continue
+        tag = ("P" if not same else "-") + ("S" if not stress_ok else "-")
+        print(f"{tag} {w:24} ours {' '.join(a):40} espeak {' '.join(b):40} | {phon}  {mnem}")
+        shown += 1
 
 if __name__ == "__main__":
     main()

@@ -14,11 +14,11 @@ The common set and espeak's side are those of the translator's check
 (bench/g2p/quality.py, in strict mode): glides are their vowels, a nasal vowel
 before a nasal consonant and a vowel is oral, taps are r and the strong r is R.
 Our stressed phoneme is the one that carries the pitch target at 80 % of its
-duration (the stressed position of the intonation pattern).
+duration (the stressed position of the intonation pattern); a word without one
+(a short or function word) counts as right when it has one vowel.
 
-Known espeak slips are listed in that script and counted corrected (the figure
-without the corrections is printed too); NOTES below lists further words of the
-sample where espeak is wrong and ours is right, with the reason.
+Known espeak slips are listed in that script, with one more below, and counted
+corrected (the figure without the corrections is printed too).
 
   bench/tts/quality.py [--count 500] [--seed 1252] [--show 40] [--kalimo build/bin/kalimo]
                        [--cache espeak.json]
@@ -50,30 +50,40 @@ NAMES = {
 }
 GLIDES = {"w", "y", "w@", "y@"}
 
-# Words of the sample where espeak-ng is wrong for Brazilian Portuguese and ours is
-# right: word -> reason. They count as agreeing, and are listed in the report.
-NOTES = {
-    "haxixe": "the h of Portuguese is silent: [aˈʃiʃi]; espeak-ng reads it as the strong r",
-}
 
 
-def reduce_pho(lines):
-    """Token list and index of the stressed vowel token, from `kalimo pho` lines."""
+def _silent_h(word, tokens):
+    # haxixe: the h of Portuguese is silent ([aˈʃiʃi]); espeak-ng reads it as the strong r.
+    if word.lower().startswith("h") and tokens[:1] == ["R"]:
+        return tokens[1:]
+    return None
+
+
+common.KNOWN_SLIPS.append(("initial h read as the strong r (haxixe)", _silent_h))
+
+
+def reduce_pho(names):
+    """Token list and index of the stressed vowel token, from names with ">" on the stressed one."""
     tokens, stress = [], None
-    for line in lines:
-        if not line or line.startswith(";"):
-            continue
-        parts = line.split()
-        name = parts[0]
-        if name == "_":
-            continue
-        if len(parts) >= 4 and parts[2] == "80" and stress is None:
+    for name in names.split():
+        if name.startswith(">"):
+            name = name[1:]
             stress = len(tokens)
-        mapped = NAMES.get(name, [name])
         if name in GLIDES and name.endswith("@") and tokens and common.is_vowel(tokens[-1]):
             tokens[-1] = tokens[-1].rstrip("~") + "~"
-        tokens.extend(mapped)
+        tokens.extend(NAMES.get(name, [name]))
     return common.normalise(tokens), stress
+
+
+def names_of(lines):
+    """The phonemes of `kalimo pho` lines, the one with the pitch target at 80 % of it marked ">"."""
+    out = []
+    for line in lines:
+        parts = line.split()
+        if not parts or line.startswith(";") or parts[0] == "_":
+            continue
+        out.append((">" if len(parts) >= 4 and parts[2] == "80" else "") + parts[0])
+    return " ".join(out)
 
 
 def run_ours(kalimo, words):
@@ -81,7 +91,7 @@ def run_ours(kalimo, words):
         r = subprocess.run([kalimo, "pho", word], capture_output=True, text=True)
         if r.returncode != 0:
             sys.exit(f"kalimo pho failed: {r.stderr.strip()}")
-        return word, r.stdout.splitlines()
+        return word, names_of(r.stdout.splitlines())
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
         return dict(pool.map(one, words))
@@ -114,47 +124,8 @@ def main():
     mine = run_ours(kalimo, words)
     theirs = common.espeak(words, args.cache)
 
-    for use_slips in (False, True):
-        agree = stress_right = 0
-        rows = []
-        for w in words:
-            a, sa = reduce_pho(mine[w])
-            b, sb = common.reduce_espeak(theirs[w])
-            slip = None
-            if use_slips:
-                for name, fix in common.KNOWN_SLIPS:
-                    fixed = fix(w, b)
-                    if fixed is not None:
-                        b, sb = fixed if isinstance(fixed, tuple) else (fixed, sb)
-                        slip = name
-                        break
-                if w in NOTES:
-                    slip = NOTES[w]
-            same = a == b or (use_slips and w in NOTES)
-            if sa is None or sb is None:
-                stress_ok = sa is None and sb is None
-            else:
-                stress_ok = common.vowels_after(a, sa) == common.vowels_after(b, sb)
-            stress_ok = stress_ok or (use_slips and w in NOTES)
-            agree += same
-            stress_right += stress_ok
-            rows.append((w, same, stress_ok, a, b, theirs[w], slip))
-        label = "with espeak's known slips corrected" if use_slips else "against espeak as it stands"
-        print(f"{label}: phonemes agree {agree}/{len(words)} = {100.0 * agree / len(words):.1f} %, "
-              f"stress right {stress_right}/{len(words)} = {100.0 * stress_right / len(words):.1f} %")
-    corrected = [(r[0], r[6]) for r in rows if r[6]]
-    print(f"words where espeak is corrected: {len(corrected)}" + "".join(f"\n  {w}: {why}" for w, why in corrected))
-    if args.show:
-        shown = 0
-        for w, same, stress_ok, a, b, mnem, _ in rows:
-            if same and stress_ok:
-                continue
-            tag = ("P" if not same else "-") + ("S" if not stress_ok else "-")
-            print(f"{tag} {w:22} ours {' '.join(a):36} espeak {' '.join(b):36} | {mnem}")
-            shown += 1
-            if shown >= args.show:
-                break
-
+    common.report([common.evaluate(words, mine, theirs, use_slips, reduce_pho) for use_slips in (False, True)],
+                  args.show)
 
 if __name__ == "__main__":
     main()
