@@ -325,6 +325,18 @@ def evaluate(words, mine, theirs, use_slips, reduce_mine=None):
     return results
 
 
+def sample_words(path, count, seed):
+    """`count` words of the list at `path` (UTF-8, else code page 1252), drawn with `seed`."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        text = raw.decode("cp1252")
+    all_words = [w.strip() for w in text.split("\n") if w.strip()]
+    return random.Random(seed).sample(all_words, count)
+
+
 def main():
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -343,14 +355,7 @@ def main():
 
     if not shutil.which("espeak-ng"):
         sys.exit("espeak-ng is not installed (apt-get install espeak-ng)")
-    with open(args.words, "rb") as f:
-        raw = f.read()
-    try:
-        text = raw.decode("utf-8")
-    except UnicodeDecodeError:
-        text = raw.decode("cp1252")
-    all_words = [w.strip() for w in text.split("\n") if w.strip()]
-    words = random.Random(args.seed).sample(all_words, args.count)
+    words = sample_words(args.words, args.count, args.seed)
 
     tool = find_tool(args.tool)
     mine = ours(tool, args.rules, args.exceptions, words)

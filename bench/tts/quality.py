@@ -28,7 +28,6 @@ import argparse
 import concurrent.futures
 import glob
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -112,14 +111,7 @@ def main():
     kalimo = args.kalimo or (sorted(glob.glob(os.path.join(ROOT, "build*", "bin", "kalimo")), key=os.path.getmtime) or [None])[-1]
     if not kalimo:
         sys.exit("no kalimo program: build first (bash tools/setup.sh)")
-    with open(args.words, "rb") as f:
-        raw = f.read()
-    try:
-        text = raw.decode("utf-8")
-    except UnicodeDecodeError:
-        text = raw.decode("cp1252")
-    all_words = [w.strip() for w in text.split("\n") if w.strip()]
-    words = random.Random(args.seed).sample(all_words, args.count)
+    words = common.sample_words(args.words, args.count, args.seed)
 
     mine = run_ours(kalimo, words)
     theirs = common.espeak(words, args.cache)
