@@ -29,6 +29,7 @@ import concurrent.futures
 import glob
 import os
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -97,6 +98,7 @@ def run_ours(kalimo, words):
 
 
 def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--words", default="/usr/share/dict/brazilian")
     ap.add_argument("--count", type=int, default=500)
