@@ -153,11 +153,9 @@ void loadRuleText(const std::string& text) {
 }
 
 bool loadRuleFile(const std::string& fileName) {
-    std::vector<std::string> lines;
-    releaseRules();
-    if (!readTextLines(fileName, lines)) return false;
     std::string text;
-    for (const std::string& l : lines) text += l + '\n';
+    releaseRules();
+    if (!readTextFile(fileName, text)) return false;
     loadRuleText(text);
     return true;
 }
@@ -187,13 +185,9 @@ void loadExceptionText(const std::string& text) {
 }
 
 bool loadExceptionFile(const std::string& fileName) {
-    std::vector<std::string> lines;
-    exceptions.clear();
-    exceptionsRead = 0;
-    longestKey = 0;
-    if (!readTextLines(fileName, lines)) return false;
     std::string text;
-    for (const std::string& l : lines) text += l + '\n';
+    loadExceptionText("");
+    if (!readTextFile(fileName, text)) return false;
     loadExceptionText(text);
     return true;
 }

@@ -279,12 +279,9 @@ bool loadAbbreviationsText(const std::string& text, const std::string& source) {
 }
 
 bool loadAbbreviations(const std::string& fileName) {
-    std::vector<std::string> lines;
-    abbreviations.clear();
-    if (!readTextLines(fileName, lines)) return false;
     std::string text;
-    for (const std::string& l : lines) text += l + '\n';
-    return loadAbbreviationsText(text, fileName);
+    abbreviations.clear();
+    return readTextFile(fileName, text) && loadAbbreviationsText(text, fileName);
 }
 
 std::size_t abbreviationCount() { return abbreviations.size(); }

@@ -72,20 +72,24 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-bool readTextLines(const std::string& fileName, std::vector<std::string>& lines) {
-    lines.clear();
+bool readTextFile(const std::string& fileName, std::string& text) {
+    text.clear();
     if (fileName.empty()) return false;
     std::FILE* file = std::fopen(platform::hostPath(fileName).c_str(), "rb");
     if (!file) return false;
-    std::string text;
     char buffer[65536];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) return false;
-    lines = splitLines(text);
-    return true;
+    return !failed;
+}
+
+bool readTextLines(const std::string& fileName, std::vector<std::string>& lines) {
+    std::string text;
+    bool read = readTextFile(fileName, text);
+    lines = read ? splitLines(text) : std::vector<std::string>{};
+    return read;
 }
 
 bool readInteger(const std::string& text, int& value) {

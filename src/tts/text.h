@@ -19,6 +19,8 @@ std::string trimText(const std::string& text);
 // Code page 1252 text written as UTF-8 in the source, for the word tables.
 std::string fromUtf8(const char* utf8);
 
+// The whole file. False when it cannot be opened or read.
+bool readTextFile(const std::string& fileName, std::string& text);
 // The file's lines, each without its line end (line feed, carriage return and line
 // feed, or a lone carriage return). False when the file cannot be opened or read.
 bool readTextLines(const std::string& fileName, std::vector<std::string>& lines);
