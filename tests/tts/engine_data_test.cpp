@@ -82,6 +82,9 @@ TEST_F(EngineData, ExpandsWhatAReaderMeets) {
         {"Tel. 3333-4444", "telefone  três três três três traço quatro quatro quatro quatro "},
         {"Ltda. fundada em 1998", "limitada fundada em mil e novecentos e noventa e oito "},
         {"o 2º lugar", "o segundo  lugar"},
+        {"subiu 15,5% em 2025.", "subiu quinze vírgula cinco  porcento  em dois mil e vinte e cinco ."},
+        {"em 18/12/2026", "em dezoito  barra doze  barra dois mil e vinte e seis "},
+        {"Acesse www.kalimo.com.br", "Acesse dábliudábliudábliu ponto kalimo ponto com ponto bêérre"},
     };
     for (const Case& c : cases) EXPECT_EQ(utf8(tts::preprocessText(cp(c.text))), c.words) << c.text;
 }
