@@ -38,7 +38,7 @@ for n in (12500, 25000, 50000, 100000):
     cut = long[:n]
     open(f"{sys.argv[1]}/{n}.txt", "w", encoding="utf-8").write(cut[:cut.rfind(" ")])
 # Texts that read as one long number and as one long word.
-open(f"{sys.argv[1]}/digits.txt", "w").write("1" * 100000)
+open(f"{sys.argv[1]}/number.txt", "w").write("1" * 100000)
 open(f"{sys.argv[1]}/word.txt", "w").write("casas" * 20000)
 PY
 
@@ -69,7 +69,7 @@ for n in 12500 25000 50000 100000; do
   ms=$(best "$kalimo" pho "$(cat "$work/$n.txt")")
   python3 -c "print(f'  {$n:6d} characters  kalimo pho {$ms:8.1f} ms  ({$ms / $n * 1000:.2f} ms per 1000)')"
 done
-for kind in digits word; do
+for kind in number word; do
   ms=$(best "$kalimo" pho "$(cat "$work/$kind.txt")")
   echo "  100000 characters of one $kind: kalimo pho $ms ms"
 done
