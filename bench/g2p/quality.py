@@ -337,17 +337,23 @@ def sample_words(path, count, seed):
     return random.Random(seed).sample(all_words, count)
 
 
-def main():
+def argument_parser(description):
+    """The options every quality check takes: the sample, the espeak cache, the listing."""
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--words", default="/usr/share/dict/brazilian")
     ap.add_argument("--count", type=int, default=500)
     ap.add_argument("--seed", type=int, default=1252)
+    ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
+    ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
+    return ap
+
+
+def main():
+    ap = argument_parser(__doc__)
     ap.add_argument("--rules", default=os.path.join(ROOT, "voices", "diphone", "regras.rgr"))
     ap.add_argument("--exceptions", default=os.path.join(ROOT, "voices", "diphone", "portug.exc"))
     ap.add_argument("--tool", help="kalimo-g2p (default: the newest build*/bench/g2p/kalimo-g2p, else built now)")
-    ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
-    ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
     ap.add_argument("--strict", action="store_true", help="tell open and closed e, o apart too")
     args = ap.parse_args()
     global STRICT

@@ -24,12 +24,10 @@ corrected (the figure without the corrections is printed too).
                        [--cache espeak.json]
 """
 
-import argparse
 import concurrent.futures
 import glob
 import os
 import shutil
-import signal
 import subprocess
 import sys
 
@@ -98,14 +96,8 @@ def run_ours(kalimo, words):
 
 
 def main():
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--words", default="/usr/share/dict/brazilian")
-    ap.add_argument("--count", type=int, default=500)
-    ap.add_argument("--seed", type=int, default=1252)
+    ap = common.argument_parser(__doc__)
     ap.add_argument("--kalimo", help="the kalimo program (default: the newest build*/bin/kalimo)")
-    ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
-    ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
     args = ap.parse_args()
 
     if not shutil.which("espeak-ng"):
