@@ -1,6 +1,6 @@
 // kalimo preprocess and kalimo pho: what the Portuguese engine makes of a text, the
-// rewritten text and the phoneme lines its synthesizer would get (a .pho file that
-// can be fed to the synthesizer by hand).
+// rewritten text and the phoneme lines its synthesizer would get, in the form the
+// synthesizer reads, so that they can be fed to it by hand.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
