@@ -298,10 +298,12 @@ def espeak(words, cache_path):
     return {w: cache[w] for w in words}
 
 
-def evaluate(words, mine, theirs, use_slips):
+def evaluate(words, mine, theirs, use_slips, reduce_mine=None):
+    """One row per word; `reduce_mine` reads our side (default: the translator's string)."""
+    reduce_mine = reduce_mine or reduce_ours
     results = []
     for w in words:
-        a, sa = reduce_ours(mine[w])
+        a, sa = reduce_mine(mine[w])
         b, sb = reduce_espeak(theirs[w])
         slip = None
         if use_slips:
@@ -323,17 +325,35 @@ def evaluate(words, mine, theirs, use_slips):
     return results
 
 
-def main():
+def sample_words(path, count, seed):
+    """`count` words of the list at `path` (UTF-8, else code page 1252), drawn with `seed`."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        text = raw.decode("cp1252")
+    all_words = [w.strip() for w in text.split("\n") if w.strip()]
+    return random.Random(seed).sample(all_words, count)
+
+
+def argument_parser(description):
+    """The options every quality check takes: the sample, the espeak cache, the listing."""
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--words", default="/usr/share/dict/brazilian")
     ap.add_argument("--count", type=int, default=500)
     ap.add_argument("--seed", type=int, default=1252)
+    ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
+    ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
+    return ap
+
+
+def main():
+    ap = argument_parser(__doc__)
     ap.add_argument("--rules", default=os.path.join(ROOT, "voices", "diphone", "regras.rgr"))
     ap.add_argument("--exceptions", default=os.path.join(ROOT, "voices", "diphone", "portug.exc"))
     ap.add_argument("--tool", help="kalimo-g2p (default: the newest build*/bench/g2p/kalimo-g2p, else built now)")
-    ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
-    ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
     ap.add_argument("--strict", action="store_true", help="tell open and closed e, o apart too")
     args = ap.parse_args()
     global STRICT
@@ -341,21 +361,18 @@ def main():
 
     if not shutil.which("espeak-ng"):
         sys.exit("espeak-ng is not installed (apt-get install espeak-ng)")
-    with open(args.words, "rb") as f:
-        raw = f.read()
-    try:
-        text = raw.decode("utf-8")
-    except UnicodeDecodeError:
-        text = raw.decode("cp1252")
-    all_words = [w.strip() for w in text.split("\n") if w.strip()]
-    words = random.Random(args.seed).sample(all_words, args.count)
+    words = sample_words(args.words, args.count, args.seed)
 
     tool = find_tool(args.tool)
     mine = ours(tool, args.rules, args.exceptions, words)
     theirs = espeak(words, args.cache)
 
-    for use_slips in (False, True):
-        results = evaluate(words, mine, theirs, use_slips)
+    report([evaluate(words, mine, theirs, use_slips) for use_slips in (False, True)], args.show)
+
+
+def report(both, show):
+    """Prints the figures without and with the slips corrected, then `show` disagreements."""
+    for results, use_slips in zip(both, (False, True)):
         agree = sum(r[1] for r in results)
         stress = sum(r[2] for r in results)
         label = "with the known espeak slips corrected" if use_slips else "against espeak as it stands"
@@ -364,17 +381,15 @@ def main():
     slipped = [(r[0], r[7]) for r in results if r[7]]
     print(f"words of the sample that a known slip concerns: {len(slipped)}" +
           "".join(f"\n  {w}: {name}" for w, name in slipped))
-    if args.show:
-        shown = 0
-        for w, same, stress_ok, a, b, phon, mnem, slip in results:
-            if same and stress_ok:
-                continue
-            tag = ("P" if not same else "-") + ("S" if not stress_ok else "-")
-            print(f"{tag} {w:24} ours {' '.join(a):40} espeak {' '.join(b):40} | {phon}  {mnem}")
-            shown += 1
-            if shown >= args.show:
-                break
-
+    shown = 0
+    for w, same, stress_ok, a, b, phon, mnem, slip in results:
+        if shown >= show:
+            break
+        if same and stress_ok:
+            continue
+        tag = ("P" if not same else "-") + ("S" if not stress_ok else "-")
+        print(f"{tag} {w:24} ours {' '.join(a):40} espeak {' '.join(b):40} | {phon}  {mnem}")
+        shown += 1
 
 if __name__ == "__main__":
     main()

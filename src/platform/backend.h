@@ -65,6 +65,9 @@ public:
     // False when beep() cannot be heard (a flash, nothing): the platform then sounds
     // a tone of its own on the wave device.
     virtual bool beepAudible() const { return true; }
+    // A modal dialog with the text and an OK button; false when the host has none
+    // (the caller then writes the text to standard error).
+    virtual bool messageBox(const std::string& /*titleCp1252*/, const std::string& /*textCp1252*/) { return false; }
 
     // Time. The headless backend runs a virtual clock; the others the host's.
     virtual std::uint64_t tickCount();

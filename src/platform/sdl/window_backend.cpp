@@ -430,6 +430,11 @@ public:
         return true;
     }
 
+    bool messageBox(const std::string& title, const std::string& text) override {
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, cp1252ToUtf8(title).c_str(),
+                                        cp1252ToUtf8(text).c_str(), window_) == 0;
+    }
+
     void beep(unsigned) override {
         // The window asks for attention; the platform sounds the tone.
         if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);

@@ -1,0 +1,53 @@
+// libFuzzer target: the Portuguese engine's loaders (abbreviations, rules,
+// exceptions, prosody, diphone list) on arbitrary files, then the whole front end
+// on arbitrary text with whatever was loaded.
+// Input: up to six pieces separated by "\n==\n": abbreviations, rules, exceptions,
+// prosody, diphone list, text. A loader whose piece is missing reads the first
+// piece, so a seed made for one loader feeds them all; the text is the last piece.
+// Any read or write outside a buffer is reported by the sanitizers; a table
+// holding more than its capacity traps.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "tts/letter_to_phoneme.h"
+#include "tts/phoneme_timing.h"
+#include "tts/preprocessing.h"
+#include "tts/prosody.h"
+
+// The loaders' messages have nobody to show them to here.
+void platform::showMessage(const std::string&) {}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string input(reinterpret_cast<const char*>(data), size);   // exactly its size
+    std::vector<std::string> pieces;
+    constexpr std::string_view separator = "\n==\n";
+    for (std::size_t start = 0;;) {
+        std::size_t at = input.find(separator, start);
+        pieces.push_back(input.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos || pieces.size() == 6) break;
+        start = at + separator.size();
+    }
+    auto piece = [&](std::size_t i) -> const std::string& { return i < pieces.size() ? pieces[i] : pieces[0]; };
+
+    tts::loadAbbreviationsText(piece(0), "fuzz");
+    tts::loadRuleText(piece(1));
+    tts::loadExceptionText(piece(2));
+    tts::loadProsodyText(piece(3));
+    tts::loadDiphoneListText(piece(4));
+    if (tts::abbreviationCount() > tts::maxAbbreviations || tts::exceptionCount() > tts::maxExceptions ||
+        tts::durationTable().size() > tts::maxDurations || tts::keyTable().size() > tts::maxKeys ||
+        tts::patternTable().size() > tts::maxPatterns)
+        __builtin_trap();
+
+    std::vector<std::string> lines = tts::timePhonemes(
+        tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(pieces.back())))), 2.0, 0.133);
+    for (const std::string& line : lines) {
+        // Every line is a comment, empty, or starts with a name and a blank.
+        if (!line.empty() && line[0] != ';' && line.find(' ') == std::string::npos) __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,269 @@
+#include "tts/prosody.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/message_box.h"
+#include "tts/preprocessing.h"
+#include "tts/text.h"
+
+namespace tts {
+
+namespace {
+
+std::vector<PhonemeDuration> durations;
+std::vector<TChave> keys;
+std::vector<TProsodia> patterns;
+int baseHertz = defaultBaseFrequency;
+std::array<int, 10> levels{};
+std::vector<std::string> diphones;   // folded to upper case, sorted
+
+std::string message(const char* utf8) { return fromUtf8(utf8); }
+
+// A failed load: the message, and false for the caller to return.
+bool refuse(const std::string& text) {
+    platform::showMessage(text);
+    return false;
+}
+
+bool refuseLine(const char* what, std::size_t index, const std::string& line) {
+    return refuse(message("Configuração da prosódia: ") + message(what) + " (linha " + std::to_string(index + 1) +
+                  "): " + line);
+}
+
+bool skipped(const std::string& line) { return line.empty() || line[0] == '*' || line[0] == ';'; }
+
+// The index of the line after the header, or npos.
+std::size_t findSection(const std::vector<std::string>& lines, const std::string& header) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (trimText(lines[i]) == header) return i + 1;
+    return std::string::npos;
+}
+
+// Calls `read` for every line of the section; stops at the first false.
+template <class Read>
+bool readSection(const std::vector<std::string>& lines, std::size_t start, Read read) {
+    for (std::size_t i = start; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (skipped(line)) continue;
+        if (line[0] == '[') break;
+        if (!read(i, line)) return false;
+    }
+    return true;
+}
+
+bool readDuration(std::size_t index, const std::string& line) {
+    std::size_t eq = line.find('=');
+    std::string wrong = message("Configuração da prosódia: fonema errado: ") + line;
+    if (eq == std::string::npos) return refuse(wrong);
+    if (durations.size() == maxDurations) return refuseLine("fonemas demais", index, line);
+    PhonemeDuration d{trimText(line.substr(0, eq)).substr(0, 2), 100};
+    if (!readInteger(line.substr(eq + 1), d.milliseconds)) {
+        platform::showMessage(wrong);
+        d.milliseconds = 100;
+    }
+    durations.push_back(d);
+    return true;
+}
+
+bool readKey(std::size_t index, const std::string& line) {
+    std::size_t eq = line.find('=');
+    std::string key = eq == std::string::npos ? "" : upperText(trimText(line.substr(eq + 1))).substr(0, 2);
+    // A key takes exactly two places in the tagged lines: a shorter one would shift
+    // the word that follows it.
+    if (key.size() != 2) return refuse(message("Configuração da prosódia: chave errada: ") + line);
+    if (keys.size() == maxKeys) return refuseLine("chaves demais", index, line);
+    keys.push_back({upperText(trimText(line.substr(0, eq))), key});
+    return true;
+}
+
+bool validPattern(const std::string& p) {
+    if (p.size() != 3) return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!((p[i] >= '0' && p[i] <= '9') || (i == 0 && p[i] == '?'))) return false;
+    return true;
+}
+
+bool readProsodyLine(std::size_t index, const std::string& asRead) {
+    std::string line = upperText(asRead);
+    if (line.rfind("HERTZ=", 0) == 0) {
+        if (!readInteger(line.substr(6), baseHertz)) return refuseLine("frequência errada", index, asRead);
+        return true;
+    }
+    if (line.rfind("TABHERTZ=", 0) == 0) {
+        std::string rest = line.substr(9);
+        std::array<int, 10> read{};
+        std::size_t start = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (start > rest.size()) return refuseLine("TABHERTZ precisa de dez números", index, asRead);
+            std::size_t comma = rest.find(',', start);
+            std::string field = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (!readInteger(field, read[i])) return refuseLine("TABHERTZ precisa de dez números", index, asRead);
+            start = comma == std::string::npos ? rest.size() + 1 : comma + 1;
+        }
+        levels = read;
+        return true;
+    }
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return refuse(message("Configuração da prosódia: chave errada: ") + asRead);
+    if (patterns.size() == maxPatterns) return refuseLine("padrões demais", index, asRead);
+    TProsodia p;
+    p.pattern = trimText(line.substr(eq + 1));
+    if (!validPattern(p.pattern)) return refuseLine("padrão errado", index, asRead);
+    std::string fields = trimText(line.substr(0, eq));
+    std::string* slots[3] = {&p.previousKey, &p.ownKey, &p.nextKey};
+    std::size_t start = 0;
+    for (std::string* slot : slots) {
+        if (start > fields.size()) break;
+        std::size_t bar = fields.find('|', start);
+        *slot = fields.substr(start, bar == std::string::npos ? std::string::npos : bar - start).substr(0, 3);
+        start = bar == std::string::npos ? fields.size() + 1 : bar + 1;
+    }
+    patterns.push_back(p);
+    return true;
+}
+
+bool loadProsodyLines(const std::vector<std::string>& lines) {
+    std::size_t at = findSection(lines, message("[DURAÇÃO]"));
+    if (at == std::string::npos) return refuse(message("Duração dos difones errada ou ausente"));
+    if (!readSection(lines, at, readDuration)) return false;
+    at = findSection(lines, "[CHAVES]");
+    if (at == std::string::npos) return refuse(message("Prosódia: palavras chaves ausentes"));
+    if (!readSection(lines, at, readKey)) return false;
+    std::sort(keys.begin(), keys.end(), [](const TChave& a, const TChave& b) { return a.word < b.word; });
+    at = findSection(lines, message("[PROSÓDIA]"));
+    if (at == std::string::npos) return refuse(message("Prosódia: especificações ausentes"));
+    return readSection(lines, at, readProsodyLine);
+}
+
+void clearProsody() {
+    durations.clear();
+    keys.clear();
+    patterns.clear();
+    baseHertz = defaultBaseFrequency;
+}
+
+std::string foldCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+bool isNameChar(char c) {
+    char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    return u == '2' || u == '@' || u == '_' || (u >= 'A' && u <= 'Z');
+}
+
+void loadDiphoneLines(const std::vector<std::string>& lines) {
+    diphones.clear();
+    for (const std::string& raw : lines) {
+        std::string line = trimText(raw);
+        if (line.empty() || line[0] == '!' || line[0] == '*' || line[0] == ';') continue;
+        std::size_t i = 0;
+        while (i < line.size() && isNameChar(line[i])) ++i;
+        std::string first = line.substr(0, i);
+        while (i < line.size() && !isNameChar(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && isNameChar(line[i])) ++i;
+        diphones.push_back(foldCase(first + "-" + line.substr(start, i - start)));
+    }
+    std::sort(diphones.begin(), diphones.end());
+}
+
+}  // namespace
+
+bool loadProsodyText(const std::string& text) {
+    clearProsody();
+    if (loadProsodyLines(splitLines(text))) return true;
+    clearProsody();
+    return false;
+}
+
+bool loadProsody(const std::string& fileName) {
+    clearProsody();
+    std::vector<std::string> lines;
+    if (!readTextLines(fileName, lines)) return refuse(message("Configuração da prosódia não foi achada"));
+    if (loadProsodyLines(lines)) return true;
+    clearProsody();
+    return false;
+}
+
+bool loadDiphoneList(const std::string& fileName) {
+    std::vector<std::string> lines;
+    if (!readTextLines(fileName, lines)) {
+        diphones.clear();
+        return false;
+    }
+    loadDiphoneLines(lines);
+    return true;
+}
+
+void loadDiphoneListText(const std::string& text) { loadDiphoneLines(splitLines(text)); }
+void releaseDiphoneList() { diphones.clear(); }
+std::size_t diphoneCount() { return diphones.size(); }
+
+bool hasDiphone(const std::string& pair) { return std::binary_search(diphones.begin(), diphones.end(), foldCase(pair)); }
+
+std::string findKey(const std::string& word) {
+    std::string w = upperText(word);
+    auto it = std::lower_bound(keys.begin(), keys.end(), w, [](const TChave& k, const std::string& v) { return k.word < v; });
+    return (it != keys.end() && it->word == w) ? it->key : std::string();
+}
+
+std::vector<std::string> tagWords(const std::string& text) {
+    std::vector<std::string> tagged{"[--]"};
+    std::size_t i = 0, n = text.size();
+    while (true) {
+        while (i < n && text[i] == ' ') ++i;
+        if (i >= n) break;
+        std::string key, word;
+        if (text[i] == '.' && i + 1 < n && text[i + 1] == '.') {
+            key = ".-";
+            word = ".";
+            while (i < n && text[i] == '.') ++i;
+        } else if (!isTextLetter(text[i])) {
+            key = std::string(2, text[i]);
+            word = std::string(1, text[i]);
+            ++i;
+        } else {
+            std::size_t start = i;
+            while (i < n && isTextLetter(text[i])) ++i;
+            word = text.substr(start, i - start);
+            key = findKey(word);
+            if (key.empty()) key = "XX";
+        }
+        tagged.push_back("[" + key + "]" + word);
+        if (word[0] == '!' || word[0] == '.' || word[0] == '?') tagged.push_back("[--]");
+    }
+    return tagged;
+}
+
+std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged) {
+    auto keyOf = [&](std::size_t i) { return tagged[i].size() >= 3 ? tagged[i].substr(1, 2) : std::string(); };
+    std::vector<std::string> out;
+    out.reserve(tagged.size());
+    char previousLast = '5';
+    for (std::size_t i = 0; i < tagged.size(); ++i) {
+        std::string previous = i > 0 ? keyOf(i - 1) : "", own = keyOf(i), next = i + 1 < tagged.size() ? keyOf(i + 1) : "";
+        std::string pattern = "555";
+        for (const TProsodia& p : patterns) {
+            if ((p.previousKey.empty() || p.previousKey == previous) && (p.ownKey.empty() || p.ownKey == own) &&
+                (p.nextKey.empty() || p.nextKey == next)) {
+                pattern = p.pattern;
+                break;
+            }
+        }
+        if (pattern[0] == '?') pattern[0] = previousLast;
+        previousLast = pattern[2];
+        out.push_back(pattern + "|" + (tagged[i].size() > 4 ? tagged[i].substr(4) : std::string()));
+    }
+    return out;
+}
+
+const std::vector<PhonemeDuration>& durationTable() { return durations; }
+int baseFrequency() { return baseHertz; }
+int pitchLevel(char digit) { return (digit >= '0' && digit <= '9') ? levels[digit - '0'] : 0; }
+const std::vector<TChave>& keyTable() { return keys; }
+const std::vector<TProsodia>& patternTable() { return patterns; }
+
+}  // namespace tts

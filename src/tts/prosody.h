@@ -1,0 +1,62 @@
+// The prosody of the engine, driven by two data files.
+//
+// The prosody file gives every phoneme its default duration, gives key words a
+// two-letter prosody key, and lists intonation patterns: for a word with a given
+// key between given neighbours, three pitch levels (start of the word, stressed
+// syllable, end of the word), with the base frequency and the table of levels.
+// The diphone list names the phoneme pairs the voice holds, so that the timing
+// step can put a short filler between two phonemes the voice cannot join.
+//
+// This module also tags the preprocessed text, word by word, with its keys and
+// chooses each word's pattern from its own key and its neighbours'.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tts {
+
+constexpr std::size_t maxDurations = 100;
+constexpr std::size_t maxKeys = 1000;
+constexpr std::size_t maxPatterns = 300;
+constexpr int defaultBaseFrequency = 230;
+
+struct TChave {
+    std::string word;   // upper case
+    std::string key;    // two characters, upper case
+};
+
+struct TProsodia {
+    std::string previousKey, ownKey, nextKey;   // empty matches any key
+    std::string pattern;                        // three digits; the first may be "?"
+};
+
+struct PhonemeDuration {
+    std::string name;
+    int milliseconds = 0;
+};
+
+// Empties the tables, sets the base frequency to its default and reads the file.
+// Every failure shows its message and returns false.
+bool loadProsody(const std::string& fileName);
+// The same from text in memory (tests, fuzzing).
+bool loadProsodyText(const std::string& text);
+
+bool loadDiphoneList(const std::string& fileName);
+void loadDiphoneListText(const std::string& text);
+void releaseDiphoneList();
+bool hasDiphone(const std::string& pair);   // "left-right", without regard to case
+std::size_t diphoneCount();
+
+std::string findKey(const std::string& word);
+std::vector<std::string> tagWords(const std::string& text);
+std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged);
+
+// What the timing step reads.
+const std::vector<PhonemeDuration>& durationTable();
+int baseFrequency();
+int pitchLevel(char digit);   // 0 for anything but "0" to "9"
+const std::vector<TChave>& keyTable();
+const std::vector<TProsodia>& patternTable();
+
+}  // namespace tts

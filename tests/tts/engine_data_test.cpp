@@ -1,0 +1,154 @@
+// The engine's own data files, through the whole front end and through the
+// `kalimo preprocess` and `kalimo pho` commands.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/message_box.h"
+#include "tts/letter_to_phoneme.h"
+#include "tts/phoneme_timing.h"
+#include "tts/preprocessing.h"
+#include "tts/prosody.h"
+#include "tts/text.h"
+#include "tts_fixture.h"
+
+namespace {
+
+using kalimo::testing::cp;
+using kalimo::testing::engineDataDir;
+using kalimo::testing::readFile;
+using kalimo::testing::runProgram;
+using kalimo::testing::utf8;
+
+class EngineData : public kalimo::testing::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        platform::clearShownMessages();
+        std::string base = engineDataDir() + "portug";
+        ASSERT_TRUE(tts::loadRuleFile(base + ".nrl"));
+        ASSERT_TRUE(tts::loadExceptionFile(base + ".exc"));
+        ASSERT_TRUE(tts::loadAbbreviations(base + ".abr"));
+        ASSERT_TRUE(tts::loadProsody(base + ".pro"));
+        ASSERT_TRUE(tts::loadDiphoneList(base + ".dfn"));
+        ASSERT_TRUE(platform::shownMessages().empty());
+    }
+    // The phoneme names of a text, blank-separated, the words apart by " | ".
+    static std::string phonemes(const std::string& text) {
+        std::vector<std::string> list =
+            tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp(text)))));
+        std::string out;
+        for (const std::string& line : list) {
+            if (line.empty() || line[0] == ';') {
+                if (!out.empty() && out.back() != '|' && line.size() > 5) out += " |";
+                continue;
+            }
+            out += (out.empty() ? "" : " ") + utf8(line);
+        }
+        return out;
+    }
+};
+
+TEST_F(EngineData, ReadsPortugueseAsABrazilianWould) {
+    struct Case {
+        const char* text;
+        const char* phonemes;
+    } cases[] = {
+        {"casa", "__ | ¨k >a ¨z a2 __"},
+        {"você", "__ | ¨v o ¨s >e __"},
+        {"cidade", "__ | ¨s i ¨d >a ¨dj i __"},
+        {"mãe pão", "__ | ¨m >a@ y@ | ¨p >a@ w@ __"},
+        {"homens", "__ | >o ¨m e@ y@ s2 __"},
+        {"guerra", "__ | ¨g >eh ¨rr a2 __"},
+        {"sol", "__ | ¨s >oh w __"},
+        {"mar azul", "__ | ¨m >a r | a ¨z >u w __"},
+        {"os amigos", "__ | u z | a ¨m >i ¨g u s2 __"},
+        {"os olhos", "__ | u s2 | >oh ¨lh u s2 __"},   // a stressed vowel takes no liaison
+        {"táxi", "__ | ¨t >a k ¨s i __"},
+        {"exame", "__ | e ¨z >a ¨m i __"},
+        {"quando aqui", "__ | ¨k w >a@ ¨d u | a ¨k >i __"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(phonemes(c.text), c.phonemes) << c.text;
+}
+
+TEST_F(EngineData, ExpandsWhatAReaderMeets) {
+    struct Case {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        {"O Sr. Silva e a Dra. Ana", "O senhor Silva e a doutora Ana"},
+        {"Av. Paulista, 1000, apto. 12", "avenida Paulista, mil  , apartamento doze "},
+        {"pág. 3 etc. e tal", "página três  etcétera e tal"},
+        {"Tel. 3333-4444", "telefone  três três três três traço quatro quatro quatro quatro "},
+        {"Ltda. fundada em 1998", "limitada fundada em mil e novecentos e noventa e oito "},
+        {"o 2º lugar", "o segundo  lugar"},
+        {"subiu 15,5% em 2025.", "subiu quinze vírgula cinco  porcento  em dois mil e vinte e cinco ."},
+        {"em 18/12/2026", "em dezoito  barra doze  barra dois mil e vinte e seis "},
+        {"Acesse www.kalimo.com.br", "Acesse dábliudábliudábliu ponto kalimo ponto com ponto bêérre"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8(tts::preprocessText(cp(c.text))), c.words) << c.text;
+}
+
+TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
+    std::set<std::string> names;
+    for (const std::string& line : tts::splitLines(readFile(std::string(KALIMO_SOURCE_DIR) + "/voices/tts/PHONEMES")))
+        if (!line.empty() && line[0] != ';') names.insert(line.substr(0, line.find(' ')));
+    ASSERT_EQ(names.size(), 41u);
+    for (const std::string& name : names) {
+        bool timed = false;
+        for (const tts::PhonemeDuration& d : tts::durationTable()) timed |= d.name == name;
+        EXPECT_TRUE(timed) << name << " has no duration";
+        EXPECT_LE(name.size(), 2u);
+    }
+    // Every phoneme a rule writes is one of the voice's.
+    for (const std::string& line : tts::splitLines(readFile(engineDataDir() + "portug.nrl"))) {
+        std::size_t open = line.find('('), eq = line.find('=', line.find(')')), bar = line.find('|', eq);
+        if (line.empty() || line[0] == ';' || open == std::string::npos) continue;
+        std::string output = line.substr(eq + 1, bar - eq - 1);
+        for (std::size_t start = 0; start <= output.size();) {
+            std::size_t amp = output.find('&', start);
+            std::string name = output.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+            if (!name.empty() && name[0] == tts::syllableMark) name.erase(0, 1);
+            if (!output.empty()) {
+                EXPECT_TRUE(names.count(name)) << utf8(line);
+            }
+            if (amp == std::string::npos) break;
+            start = amp + 1;
+        }
+    }
+    // With the full diphone list a sentence needs no filler.
+    std::vector<std::string> lines = tts::timePhonemes(
+        tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp("Bom dia, Ana! Tudo bem?"))))),
+        1.0, 0.6);
+    for (const std::string& l : lines) EXPECT_TRUE(l != "_ 50" && l != "y 50");
+}
+
+TEST(EngineCommands, PrintTheRewrittenTextAndThePhonemeLines) {
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) GTEST_SKIP() << "bin/kalimo is not built";
+    std::string dir = kalimo::testing::makeTempDir();
+    ASSERT_EQ(runProgram("kalimo", {"preprocess", "O Dr. Silva tem 2 filhos."}, {}, dir + "/pre"), 0);
+    EXPECT_EQ(readFile(dir + "/pre"), "O doutor Silva tem dois  filhos.\n");
+
+    ASSERT_EQ(runProgram("kalimo", {"pho", "Olá!", "--speed", "3", "--pitch", "0"}, {}, dir + "/pho"), 0);
+    std::string pho = readFile(dir + "/pho");
+    EXPECT_NE(pho.find(";Olá\n"), std::string::npos) << pho;
+    EXPECT_NE(pho.find("\n_ "), std::string::npos) << pho;
+    std::string faster = dir + "/faster";
+    ASSERT_EQ(runProgram("kalimo", {"pho", "Olá!", "--speed", "10"}, {}, faster), 0);
+    EXPECT_NE(readFile(faster), pho);
+
+    EXPECT_EQ(runProgram("kalimo", {"pho"}, {}, "", dir + "/e1"), 2);
+    EXPECT_EQ(runProgram("kalimo", {"pho", "x", "--speed", "11"}, {}, "", dir + "/e2"), 2);
+    EXPECT_NE(readFile(dir + "/e2").find("speed is 0 to 10"), std::string::npos);
+    EXPECT_EQ(runProgram("kalimo", {"pho", "x", "--data", dir}, {}, "", dir + "/e3"), 1);
+    EXPECT_NE(readFile(dir + "/e3").find("portug.nrl cannot be read"), std::string::npos);
+
+    // Without a console the prosody loader's message goes to standard error.
+    for (const char* ext : {".nrl", ".exc", ".abr", ".dfn"})
+        std::filesystem::copy_file(engineDataDir() + "portug" + ext, dir + "/portug" + ext);
+    std::ofstream(dir + "/portug.pro", std::ios::binary) << cp("[DURAÇÃO]\n[CHAVES]\n");
+    EXPECT_EQ(runProgram("kalimo", {"pho", "x", "--data", dir}, {}, "", dir + "/e4"), 1);
+    EXPECT_NE(readFile(dir + "/e4").find("Prosódia: especificações ausentes\n"), std::string::npos) << readFile(dir + "/e4");
+}
+
+}  // namespace

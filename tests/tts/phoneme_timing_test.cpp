@@ -1,0 +1,64 @@
+#include "tts/phoneme_timing.h"
+
+#include <gtest/gtest.h>
+
+#include "tts/prosody.h"
+#include "tts_fixture.h"
+
+namespace {
+
+using kalimo::testing::cp;
+using Lines = std::vector<std::string>;
+
+class PhonemeTiming : public kalimo::testing::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n_,=250\n[CHAVES]\n[PROSÓDIA]\n"
+                                            "TABHERTZ=0,0,0,0,0,100,120,0,0,0\n")));
+        // Every pair of these phonemes but l-t, l-y, r2-t and k-t.
+        std::string list;
+        for (const char* left : {"a", "x", "l", "t", "r2", "k", "y", "_"})
+            for (const char* right : {"a", "x", "l", "t", "r2", "k", "y", "_"}) {
+                std::string pair = std::string(left) + "-" + right;
+                if (pair != "l-t" && pair != "l-y" && pair != "r2-t" && pair != "k-t") list += left + std::string(" ") + right + "\n";
+            }
+        tts::loadDiphoneListText(list);
+    }
+    static Lines time(const Lines& in, double pitch = 1.0, double duration = 1.0) {
+        Lines cpIn;
+        for (const std::string& l : in) cpIn.push_back(cp(l));
+        return tts::timePhonemes(cpIn, pitch, duration);
+    }
+};
+
+TEST_F(PhonemeTiming, GivesDurationsAndPitchTargets) {
+    EXPECT_EQ(time({";565|AAA", "a", ">a", "a", "¨a", ""}),
+              (Lines{";AAA", "a 100 50 230", "a 145 80 276", "a 145", "a 100 50 230", ""}));
+    EXPECT_EQ(time({";565|X", "x", ""}), (Lines{";X", "x 100 50 230", ""}));
+    EXPECT_EQ(time({";065|,", "_,", "_ 40", "_", ">_,", ""}), (Lines{";,", "_ 250", "_ 40", "_ 100", "_ 362 80 276", ""}));
+    // Long words are shortened before the stress only.
+    EXPECT_EQ(time({";555|ABCDEFGHIJKLM", "a", ">a", "¨a", ""}),
+              (Lines{";ABCDEFGHIJKLM", "a 80 50 230", "a 145 80 230", "a 100 50 230", ""}));
+    EXPECT_EQ(time({";555|ABCDEFGHI", "a", ">a", ""}), (Lines{";ABCDEFGHI", "a 90 50 230", "a 145 80 230", ""}));
+    EXPECT_EQ(time({";555|ABCDEFGH", "a", ""}), (Lines{";ABCDEFGH", "a 100 50 230", ""}));
+    // Speed 10 and pitch 11 of the engine's settings.
+    EXPECT_EQ(time({";565|A", "a", ">a", ""}, 2.0, 0.8 - 10 / 15.0), (Lines{";A", "a 13 50 460", "a 19 80 552", ""}));
+    EXPECT_EQ(tts::phonemeDuration("A"), 100);   // names are compared exactly
+    EXPECT_EQ(tts::phonemeDuration("a"), 100);
+    EXPECT_EQ(tts::phonemeDuration("_,"), 250);
+}
+
+TEST_F(PhonemeTiming, PutsFillersWhereTheVoiceLacksADiphone) {
+    EXPECT_EQ(time({";055|ALT", "a", "l", "t", ""}), (Lines{";ALT", "a 100", "l 100", "_ 50", "t 100", ""}));
+    EXPECT_EQ(time({";055|RT", "r2", "t", ""}), (Lines{";RT", "r2 100", "_ 50", "t 100", ""}));
+    EXPECT_EQ(time({";055|KT", "k", "t", ""}), (Lines{";KT", "k 100", "y 50", "t 100", ""}));
+    // The last phoneme before a word boundary still joins the next word's first.
+    EXPECT_EQ(time({";055|L", "l", "", ";055|T", "t", ""}), (Lines{";L", "l 100", "", ";T", "_ 50", "t 100", ""}));
+}
+
+TEST_F(PhonemeTiming, TakesALineOfMarksAsTheEndOfAWord) {
+    EXPECT_EQ(time({";565|A", ">", "a", ""}), (Lines{";A", "", "a 100 50 230", ""}));
+}
+
+}  // namespace

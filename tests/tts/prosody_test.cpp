@@ -1,0 +1,128 @@
+#include "tts/prosody.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/message_box.h"
+#include "tts_fixture.h"
+
+namespace {
+
+using kalimo::testing::cp;
+using kalimo::testing::utf8;
+
+const std::string header = "[DURAÇÃO]\na=100\n_,=250\n[CHAVES]\nde=fn\n[PROSÓDIA]\n";
+
+class Prosody : public kalimo::testing::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        platform::clearShownMessages();
+    }
+    std::string lastMessage() const {
+        return platform::shownMessages().empty() ? "" : utf8(platform::shownMessages().back());
+    }
+};
+
+TEST_F(Prosody, ReadsTheThreeSectionsInAnyOrder) {
+    std::string file = cp("; comment\n[PROSÓDIA]\nhertz=200\nTABHERTZ=0, 10,20,30,40,50,60,70,80,90,99\n"
+                          "--|XX|=665\n|FN|XX=?44\n[CHAVES]\n* comment\n  quem = qu \nde=FN\n[DURAÇÃO]\n"
+                          "a=100\n  e  = 80 \nxyz=70\n");
+    ASSERT_TRUE(tts::loadProsody(kalimo::testing::writeDataFile("p.pro", file)));
+    EXPECT_EQ(tts::baseFrequency(), 200);
+    EXPECT_EQ(tts::pitchLevel('1'), 10);
+    EXPECT_EQ(tts::pitchLevel('9'), 90);
+    EXPECT_EQ(tts::pitchLevel('?'), 0);
+    ASSERT_EQ(tts::durationTable().size(), 3u);
+    EXPECT_EQ(tts::durationTable()[1].name, "e");
+    EXPECT_EQ(tts::durationTable()[1].milliseconds, 80);
+    EXPECT_EQ(tts::durationTable()[2].name, "xy");
+    EXPECT_EQ(tts::findKey("Quem"), "QU");
+    EXPECT_EQ(tts::findKey("DE"), "FN");
+    EXPECT_EQ(tts::findKey("casa"), "");
+    ASSERT_EQ(tts::patternTable().size(), 2u);
+    EXPECT_EQ(tts::patternTable()[1].previousKey, "");
+    EXPECT_EQ(tts::patternTable()[1].ownKey, "FN");
+    EXPECT_EQ(tts::patternTable()[1].nextKey, "XX");
+    EXPECT_TRUE(platform::shownMessages().empty());
+    kalimo::testing::writeFuzzSeed("pro-sections", file);
+
+    // A blank before "=" makes a pattern line of it, not a frequency.
+    ASSERT_TRUE(tts::loadProsodyText(cp(header + "HERTZ = 200\n")));
+    EXPECT_EQ(tts::baseFrequency(), 230);
+    ASSERT_EQ(tts::patternTable().size(), 1u);
+    EXPECT_EQ(tts::patternTable()[0].previousKey, "HER");
+    EXPECT_EQ(tts::patternTable()[0].pattern, "200");
+}
+
+TEST_F(Prosody, RefusesBrokenFilesWithAMessage) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"[CHAVES]\n[PROSÓDIA]\n", "Duração dos difones errada ou ausente"},
+        {"[DURAÇÃO]\n[PROSÓDIA]\n", "Prosódia: palavras chaves ausentes"},
+        {"[DURAÇÃO]\n[CHAVES]\n", "Prosódia: especificações ausentes"},
+        {"[DURAÇÃO]\nab\n[CHAVES]\n[PROSÓDIA]\n", "Configuração da prosódia: fonema errado: ab"},
+        {"[DURAÇÃO]\n[CHAVES]\nsem chave\n[PROSÓDIA]\n", "Configuração da prosódia: chave errada: sem chave"},
+        {"[DURAÇÃO]\n[CHAVES]\nde=f\n[PROSÓDIA]\n", "Configuração da prosódia: chave errada: de=f"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\n|XX|\n", "Configuração da prosódia: chave errada: |XX|"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\n|XX|=5?5\n", "Configuração da prosódia: padrão errado (linha 4): |XX|=5?5"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\n|XX|=55\n", "Configuração da prosódia: padrão errado (linha 4): |XX|=55"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nTABHERTZ=1,2,3\n",
+         "Configuração da prosódia: TABHERTZ precisa de dez números (linha 4): TABHERTZ=1,2,3"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nTABHERTZ=1,2,3,4,5,6,7,8,9,x\n",
+         "Configuração da prosódia: TABHERTZ precisa de dez números (linha 4): TABHERTZ=1,2,3,4,5,6,7,8,9,x"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nHERTZ=alto\n", "Configuração da prosódia: frequência errada (linha 4): HERTZ=alto"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(tts::loadProsodyText(cp(c.text))) << c.text;
+        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_TRUE(tts::durationTable().empty() && tts::keyTable().empty() && tts::patternTable().empty());
+    }
+    EXPECT_FALSE(tts::loadProsody(kalimo::testing::makeTempDir() + "/none.pro"));
+    EXPECT_EQ(lastMessage(), "Configuração da prosódia não foi achada");
+
+    // A duration that is not a number shows the message, takes 100 and the load goes on.
+    platform::clearShownMessages();
+    EXPECT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=longo\n[CHAVES]\n[PROSÓDIA]\n")));
+    EXPECT_EQ(lastMessage(), "Configuração da prosódia: fonema errado: a=longo");
+    EXPECT_EQ(tts::durationTable().at(0).milliseconds, 100);
+
+    std::string many = "[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\n";
+    for (std::size_t i = 0; i <= tts::maxPatterns; ++i) many += "|XX|=555\n";
+    EXPECT_FALSE(tts::loadProsodyText(cp(many)));
+    EXPECT_EQ(lastMessage(), "Configuração da prosódia: padrões demais (linha 304): |XX|=555");
+}
+
+TEST_F(Prosody, TagsWordsAndChoosesPatterns) {
+    ASSERT_TRUE(tts::loadProsodyText(cp(header + "--|XX|=665\n|FN|=?44\n|XX|?" "?=478\n")));
+    EXPECT_EQ(tts::tagWords("Bom dia, Ana!"),
+              (std::vector<std::string>{"[--]", "[XX]Bom", "[XX]dia", "[,,],", "[XX]Ana", "[!!]!", "[--]"}));
+    EXPECT_EQ(tts::tagWords("..."), (std::vector<std::string>{"[--]", "[.-].", "[--]"}));
+    EXPECT_EQ(tts::tagWords("  "), (std::vector<std::string>{"[--]"}));
+
+    EXPECT_EQ(tts::choosePatterns(tts::tagWords("Casa de Ana?")),
+              (std::vector<std::string>{"555|", "665|Casa", "544|de", "478|Ana", "555|?", "555|"}));
+    // "?" continues from the end of the word before; before the first word, from 5.
+    ASSERT_TRUE(tts::loadProsodyText(cp(header + "|AA|=452\n=?37\n")));
+    EXPECT_EQ(tts::choosePatterns({"[AA]um", "[XX]dois"}), (std::vector<std::string>{"452|um", "237|dois"}));
+    EXPECT_EQ(tts::choosePatterns({"[XX]um"}), (std::vector<std::string>{"537|um"}));
+}
+
+TEST_F(Prosody, ReadsTheDiphoneList) {
+    std::string text = "; comment\n! too\n\n  a e 120 35\np-A\nr2\t_\nm\n%$\n";
+    tts::loadDiphoneListText(text);
+    kalimo::testing::writeFuzzSeed("dfn-small", text);
+    EXPECT_EQ(tts::diphoneCount(), 5u);
+    EXPECT_TRUE(tts::hasDiphone("a-e"));
+    EXPECT_TRUE(tts::hasDiphone("A-E"));
+    EXPECT_TRUE(tts::hasDiphone("p-a"));
+    EXPECT_TRUE(tts::hasDiphone("r2-_"));
+    EXPECT_TRUE(tts::hasDiphone("m-"));
+    EXPECT_TRUE(tts::hasDiphone("-"));   // a line without a name
+    EXPECT_FALSE(tts::hasDiphone("e-a"));
+    EXPECT_FALSE(tts::loadDiphoneList(kalimo::testing::makeTempDir() + "/none.dfn"));
+    EXPECT_EQ(tts::diphoneCount(), 0u);
+}
+
+}  // namespace
