@@ -1,6 +1,7 @@
-// Upper case of plain Latin letters (a..z) in code page 1252 text: what key
-// comparisons, hot-key letters and rule contexts need. Accented letters keep their
-// case here; the file system's own case rule lives with the directory search.
+// Letter case in code page 1252 text. upperAscii changes plain Latin letters (a..z)
+// only: what key comparisons, hot-key letters and rule contexts need. upperCp1252 and
+// lowerCp1252 change every letter the code page has in both cases (accented letters,
+// s and z caron, oe, y diaeresis): what file names and the engine's word tables need.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,8 @@ inline std::string upperAscii(std::string text) {
     for (char& c : text) c = upperAscii(c);
     return text;
 }
+
+std::uint8_t upperCp1252(std::uint8_t c);
+std::uint8_t lowerCp1252(std::uint8_t c);
 
 }  // namespace formats

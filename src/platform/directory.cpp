@@ -5,6 +5,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "formats/text_case.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
@@ -14,22 +15,9 @@ namespace {
 
 constexpr std::size_t longNameLimit = 260;
 
-// Upper case of a code page 1252 byte: a..z and the accented small letters.
-unsigned char upperByte(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-    case 0x9A: return 0x8A;   // s caron
-    case 0x9C: return 0x8C;   // oe
-    case 0x9E: return 0x8E;   // z caron
-    case 0xFF: return 0x9F;   // y diaeresis
-    default: return c;
-    }
-}
-
 std::string upper(const std::string& s) {
     std::string out = s;
-    for (char& c : out) c = static_cast<char>(upperByte(static_cast<unsigned char>(c)));
+    for (char& c : out) c = static_cast<char>(formats::upperCp1252(static_cast<std::uint8_t>(c)));
     return out;
 }
 
@@ -41,8 +29,8 @@ bool globMatch(const std::string& name, const std::string& pattern) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || upperByte(static_cast<unsigned char>(pattern[p])) ==
-                                             upperByte(static_cast<unsigned char>(name[n])))) {
+                   (pattern[p] == '?' || formats::upperCp1252(static_cast<unsigned char>(pattern[p])) ==
+                                             formats::upperCp1252(static_cast<unsigned char>(name[n])))) {
             ++p;
             ++n;
         } else if (starP != std::string::npos) {
@@ -107,14 +95,14 @@ bool fitsShortForm(const std::string& name) {
     if (baseLength < 1 || baseLength > 8 || extLength > 3) return false;
     if (dot != std::string::npos && extLength == 0) return false;
     for (char c : name)
-        if (c != '.' && !shortNameCharacter(upperByte(static_cast<unsigned char>(c)))) return false;
+        if (c != '.' && !shortNameCharacter(formats::upperCp1252(static_cast<unsigned char>(c)))) return false;
     return true;
 }
 
 std::string shortPart(const std::string& s) {
     std::string out;
     for (char ch : s) {
-        auto c = upperByte(static_cast<unsigned char>(ch));
+        auto c = formats::upperCp1252(static_cast<unsigned char>(ch));
         if (c == ' ' || c == '.') continue;
         out += shortNameCharacter(c) ? static_cast<char>(c) : '_';
     }

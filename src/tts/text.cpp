@@ -5,36 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/text_case.h"
 #include "platform/codepage.h"
 #include "platform/directory.h"
 
 namespace tts {
 
-char upperChar(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-    if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
-    switch (u) {
-        case 0x9A: return static_cast<char>(0x8A);
-        case 0x9C: return static_cast<char>(0x8C);
-        case 0x9E: return static_cast<char>(0x8E);
-        case 0xFF: return static_cast<char>(0x9F);
-        default: return c;
-    }
-}
+char upperChar(char c) { return static_cast<char>(formats::upperCp1252(static_cast<std::uint8_t>(c))); }
 
-char lowerChar(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
-    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
-    switch (u) {
-        case 0x8A: return static_cast<char>(0x9A);
-        case 0x8C: return static_cast<char>(0x9C);
-        case 0x8E: return static_cast<char>(0x9E);
-        case 0x9F: return static_cast<char>(0xFF);
-        default: return c;
-    }
-}
+char lowerChar(char c) { return static_cast<char>(formats::lowerCp1252(static_cast<std::uint8_t>(c))); }
 
 std::string upperText(std::string text) {
     for (char& c : text) c = upperChar(c);
