@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "database.h"
+#include "voice_database.h"
 #include "g711.h"
 #include "pho_line.h"
 #include "synthesis.h"

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database.h"
+#include "voice_database.h"
 #include "pho_line.h"
 
 namespace kmbrola {

@@ -1,4 +1,4 @@
-#include "database.h"
+#include "voice_database.h"
 
 #include <cstdio>
 #include <cstring>
