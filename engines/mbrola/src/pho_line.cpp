@@ -24,7 +24,7 @@ std::string_view nextWord(std::string_view& rest) {
 bool readNumber(std::string_view word, double& value) {
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, value, std::chars_format::fixed);
+    auto [ptr, ec] = std::from_chars(word.data(), end, value, std::chars_format::general);
     return ec == std::errc{} && ptr == end && std::isfinite(value);
 }
 

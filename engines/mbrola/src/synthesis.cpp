@@ -125,7 +125,10 @@ void Synthesizer::generate() {
         }
         ++generated_;
     }
-    finalize(static_cast<long>(std::floor(nextMark_ - maxHalf_)));
+    // Later grains reach back at most maxHalf_ from the next mark; and nothing lies
+    // past the phonemes written so far, so the end of an utterance is exact.
+    if (!segments_.empty())
+        finalize(std::min(static_cast<long>(std::floor(nextMark_ - maxHalf_)), std::lround(segments_.back().end)));
 }
 
 void Synthesizer::placeGrain(double t, const Segment& s) {
