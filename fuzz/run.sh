@@ -23,7 +23,7 @@ if [ -z "$seeds" ]; then
 fi
 
 status=0
-for target in riff rules; do
+for target in riff rules mbrola_pho mbrola_db; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   if [ -n "$seeds" ] && [ -d "$seeds/$target" ]; then cp -n "$seeds/$target"/* "$corpus"/ 2>/dev/null || true; fi

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "voice_database.h"
 
@@ -100,4 +102,19 @@ TEST(VoiceDatabase, FieldsOutOfPlaceAreRefused) {
     bytes[40 + 1] ^= 1;  // a letter of the info text
     EXPECT_FALSE(kmbrola::parseDatabase(bytes.data(), bytes.size(), db, error));
     EXPECT_TRUE(kmbrola::parseDatabase(bytes.data(), bytes.size(), db, error, false));
+}
+
+// <build>/fuzz-seeds/mbrola_db and mbrola_pho: what the fuzz targets start from.
+TEST(VoiceDatabase, FuzzSeeds) {
+    namespace fs = std::filesystem;
+    fs::path seeds = fs::path(KALIMO_BIN_DIR).parent_path() / "fuzz-seeds";
+    fs::create_directories(seeds / "mbrola_db");
+    fs::create_directories(seeds / "mbrola_pho");
+    auto bytes = kmbrola::serializeDatabase(tinyVoice());
+    std::ofstream(seeds / "mbrola_db" / "tiny", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(seeds / "mbrola_pho" / "lines", std::ios::binary)
+        << "; a word\n_ 50\na 120 0 100 50 140 100 90\ns 80\n#\na 1e3 10 400\n_ 10\n";
+    Database db;
+    std::string error;
+    EXPECT_TRUE(kmbrola::parseDatabase(bytes.data(), bytes.size(), db, error)) << error;
 }
