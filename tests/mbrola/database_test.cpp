@@ -51,7 +51,7 @@ TEST(VoiceDatabase, WhatIsWrittenIsRead) {
     EXPECT_EQ(db.phonemeIndex("a"), 1);
     int d = db.diphoneIndex(1, 0);
     ASSERT_GE(d, 0);
-    EXPECT_EQ(db.sample(db.diphones[d].first + 7), 1007);
+    EXPECT_EQ(db.diphoneSamples(d)[7], 1007);
     EXPECT_EQ(db.marksOf(db.diphones[d])[1], 250u);
 }
 

@@ -171,26 +171,37 @@ void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t
     if (last < first) return;
     if (static_cast<std::size_t>(last - accStart_ + 1) > acc_.size()) acc_.resize(last - accStart_ + 1, 0.0f);
     // Hann window by the cosine recurrence: one multiply-add a sample.
+    const std::int16_t* samples = db_.diphoneSamples(diphone);
     const double step = kPi / half;
-    double j0 = first - centre;
-    double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
     const double k = 2 * std::cos(step);
     float* sum = acc_.data() + (first - accStart_);
+    if (ratio_ == 1) {
+        // Whole samples: sample n of the output takes sample n + offset of the diphone.
+        const long offset = static_cast<long>(*m) - static_cast<long>(centre);
+        long lo = std::max(first, -offset), hi = std::min(last, static_cast<long>(d.count) - 1 - offset);
+        if (hi < lo) return;
+        sum += lo - first;
+        double j0 = lo - centre;
+        double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
+        const double g = 0.5 * gain;
+        for (long n = lo; n <= hi; ++n) {
+            *sum++ += static_cast<float>(g * (1 + c1) * samples[n + offset]);
+            double c2 = k * c1 - c0;
+            c0 = c1;
+            c1 = c2;
+        }
+        return;
+    }
+    double j0 = first - centre;
+    double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
     const double base = *m, scale = 1 / ratio_;
     for (long n = first; n <= last; ++n) {
         double x = base + (n - centre) * scale;
-        double v;
-        if (ratio_ == 1) {
-            long i = std::lround(x);
-            v = i >= 0 && i < static_cast<long>(d.count) ? db_.sample(d.first + i) : 0;
-        } else {
-            long i = static_cast<long>(std::floor(x));
-            double f = x - i;
-            double s0 = i >= 0 && i < static_cast<long>(d.count) ? db_.sample(d.first + i) : 0;
-            double s1 = i + 1 >= 0 && i + 1 < static_cast<long>(d.count) ? db_.sample(d.first + i + 1) : 0;
-            v = s0 + (s1 - s0) * f;
-        }
-        *sum++ += static_cast<float>(gain * 0.5 * (1 + c1) * v);
+        long i = static_cast<long>(std::floor(x));
+        double f = x - i;
+        double s0 = i >= 0 && i < static_cast<long>(d.count) ? samples[i] : 0;
+        double s1 = i + 1 >= 0 && i + 1 < static_cast<long>(d.count) ? samples[i + 1] : 0;
+        *sum++ += static_cast<float>(gain * 0.5 * (1 + c1) * (s0 + (s1 - s0) * f));
         double c2 = k * c1 - c0;
         c0 = c1;
         c1 = c2;
@@ -203,8 +214,8 @@ void Synthesizer::finalize(long upTo) {
     out_.reserve(out_.size() + count);
     for (long i = 0; i < count; ++i) {
         double v = i < static_cast<long>(acc_.size()) ? acc_[i] * volume_ : 0;
-        v = std::clamp(std::round(v), -32768.0, 32767.0);
-        out_.push_back(static_cast<std::int16_t>(v));
+        v = std::clamp(v, -32768.0, 32767.0);
+        out_.push_back(static_cast<std::int16_t>(v < 0 ? v - 0.5 : v + 0.5));
     }
     acc_.erase(acc_.begin(), acc_.begin() + std::min<long>(count, static_cast<long>(acc_.size())));
     accStart_ = upTo;

@@ -91,6 +91,52 @@ bool Database::index() {
     return true;
 }
 
+struct Database::SampleCache {
+    int fd = -1;                 // the file, when the samples are read from it
+    std::uint64_t offset = 0;    // where the samples begin in it
+    std::vector<std::vector<std::int16_t>> slots;
+    std::vector<int> loaded;     // in the order they were read
+    std::size_t oldest = 0;      // next to let go of, in `loaded`
+    ~SampleCache() {
+#if !defined(_WIN32)
+        if (fd >= 0) ::close(fd);
+#endif
+    }
+};
+
+namespace {
+constexpr std::size_t kCachedDiphones = 48;
+
+void decode(const std::uint8_t* from, std::size_t count, std::int16_t* to) {
+    for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<std::int16_t>(from[2 * i] | from[2 * i + 1] << 8);
+}
+}  // namespace
+
+const std::int16_t* Database::diphoneSamples(int index) const {
+    SampleCache& c = *cache_;
+    std::vector<std::int16_t>& slot = c.slots[static_cast<std::size_t>(index)];
+    if (!slot.empty()) return slot.data();
+    if (c.loaded.size() == kCachedDiphones) {
+        std::vector<std::int16_t>().swap(c.slots[static_cast<std::size_t>(c.loaded[c.oldest])]);
+        c.loaded[c.oldest] = index;
+        c.oldest = (c.oldest + 1) % kCachedDiphones;
+    } else {
+        c.loaded.push_back(index);
+    }
+    const Diphone& d = diphones[static_cast<std::size_t>(index)];
+    slot.assign(d.count, 0);
+    if (sampleBytes) {
+        decode(sampleBytes + 2 * std::size_t{d.first}, d.count, slot.data());
+    } else {
+#if !defined(_WIN32)
+        std::vector<std::uint8_t> raw(2 * std::size_t{d.count});
+        ssize_t got = ::pread(c.fd, raw.data(), raw.size(), static_cast<off_t>(c.offset + 2 * std::uint64_t{d.first}));
+        if (got == static_cast<ssize_t>(raw.size())) decode(raw.data(), d.count, slot.data());
+#endif
+    }
+    return slot.data();
+}
+
 bool parseDatabase(const std::uint8_t* data, std::size_t size, Database& out, std::string& error, bool checkSum) {
     out = Database{};
     if (!data || size < kHeaderSize + 4) return fail(error, "the database is truncated");
@@ -161,6 +207,9 @@ bool parseDatabase(const std::uint8_t* data, std::size_t size, Database& out, st
     }
     db.sampleBytes = r.p;
     db.sampleCount = sampleCount;
+    db.cache_ = std::make_shared<Database::SampleCache>();
+    db.cache_->slots.resize(diphoneCount);
+    db.cache_->offset = static_cast<std::uint64_t>(r.p - data);
     if (!db.index()) return fail(error, "a diphone appears twice in the database");
     out = std::move(db);
     return true;
@@ -182,12 +231,20 @@ bool loadDatabaseFile(const char* path, Database& out, std::string& error) {
         ::close(fd);
         return fail(error, "the database is truncated");
     }
+    // Mapped only to check and copy the tables; the samples are read as needed.
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) return fail(error, "the database cannot be read");
-    std::shared_ptr<void> storage(map, [size](void* p) { ::munmap(p, size); });
-    if (!parseDatabase(static_cast<const std::uint8_t*>(map), size, out, error)) return false;
-    out.storage = std::move(storage);
+    if (map == MAP_FAILED) {
+        ::close(fd);
+        return fail(error, "the database cannot be read");
+    }
+    bool ok = parseDatabase(static_cast<const std::uint8_t*>(map), size, out, error);
+    ::munmap(map, size);
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
+    out.sampleBytes = nullptr;
+    out.cache_->fd = fd;
     return true;
 #else
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
@@ -201,7 +258,7 @@ bool loadDatabaseFile(const char* path, Database& out, std::string& error) {
     }
     if (std::ferror(f.get())) return fail(error, "the database cannot be read");
     if (!parseDatabase(bytes->data(), bytes->size(), out, error)) return false;
-    out.storage = bytes;
+    out.keep_ = bytes;
     return true;
 #endif
 }

@@ -3,8 +3,8 @@
 // README) is checked field by field and then trusted by the synthesis; the builder
 // writes it with serializeDatabase, so both sides share one definition.
 //
-// The file is mapped, not read: only the diphones an utterance uses are ever paged
-// in, so a short text neither waits for nor holds the whole voice in memory.
+// Only the file's tables are read at start; the samples are read a diphone at a time
+// as speech needs them, so a short text neither waits for nor holds the whole voice.
 #pragma once
 
 #include <cstddef>
@@ -38,14 +38,12 @@ struct Database {
     std::vector<std::string> phonemes;
     std::vector<Diphone> diphones;
     std::vector<std::uint32_t> marks;
-    // The samples, little-endian 16-bit, where the database lies (the mapped file or
-    // the caller's buffer); any alignment.
+    // The samples, little-endian 16-bit: in memory when the database was parsed from
+    // a buffer, else read from the file a diphone at a time (see diphoneSamples).
     const std::uint8_t* sampleBytes = nullptr;
     std::uint32_t sampleCount = 0;
     // The samples of a database being built, written by serializeDatabase.
     std::vector<std::int16_t> samples;
-    // Keeps the mapped file alive.
-    std::shared_ptr<void> storage;
 
     // -1 when absent. The pair table is built by parseDatabase (or by index()).
     int phonemeIndex(std::string_view name) const;
@@ -53,14 +51,20 @@ struct Database {
         return pairs_[static_cast<std::size_t>(left) * phonemes.size() + static_cast<std::size_t>(right)];
     }
     const std::uint32_t* marksOf(const Diphone& d) const { return marks.data() + d.firstMark; }
-    std::int16_t sample(std::size_t i) const {
-        return static_cast<std::int16_t>(sampleBytes[2 * i] | sampleBytes[2 * i + 1] << 8);
-    }
+    // The samples of diphone `index`, valid until the next call. A few dozen diphones
+    // are kept; others are read again when needed, so memory holds about what a
+    // sentence uses, not the voice. A diphone the file no longer gives is silence.
+    const std::int16_t* diphoneSamples(int index) const;
     // Builds the pair table; false when a pair appears twice.
     bool index();
 
 private:
+    friend bool parseDatabase(const std::uint8_t*, std::size_t, Database&, std::string&, bool);
+    friend bool loadDatabaseFile(const char*, Database&, std::string&);
+    struct SampleCache;
     std::vector<int> pairs_;
+    std::shared_ptr<SampleCache> cache_;
+    std::shared_ptr<void> keep_;  // the whole file, where it is read at once
 };
 
 // Reads a database from memory (which must outlive `out`: the samples are not copied). False with the reason in `error` on anything out of
