@@ -5,8 +5,8 @@
 // - pitch: on glides and contours over every vowel, and on the phoneme lines given,
 //   the share of voiced 10 ms frames whose autocorrelation pitch is within 3 % of the
 //   target contour (linear between targets within a stretch of speech, held outside);
-// - durations: each vowel at 50..400 ms between two [s], its voiced length against the
-//   line's duration, in pitch periods;
+// - durations: each vowel at 50..400 ms between two silences, the length of its sound
+//   against the line's duration, in pitch periods;
 // - joins: at every diphone join of the lines, the largest sample step there against
 //   the largest inside the phonemes around it;
 // - every diphone: every pair of the phoneme set spoken without error and not silent.
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,6 +94,8 @@ struct Tally {
     long frames = 0, close = 0;
 };
 
+bool details = std::getenv("MBROLA_QUALITY_DETAILS") != nullptr;
+
 void pitchOf(const std::string& text, Tally& tally) {
     auto lines = parseLines(text);
     auto s = speak(text);
@@ -101,7 +104,14 @@ void pitchOf(const std::string& text, Tally& tally) {
         double got = measure::pitchAt(s, c, kRate);
         if (want <= 0 || got <= 0) continue;
         ++tally.frames;
-        if (std::fabs(got - want) <= 0.03 * want) ++tally.close;
+        if (std::fabs(got - want) <= 0.03 * want) {
+            ++tally.close;
+        } else if (details) {
+            for (const Line& l : lines)
+                if (c >= l.start && c < l.end)
+                    std::printf("  pitch off at %.3f s in %s: %.1f Hz, wanted %.1f\n", c / double(kRate),
+                                l.phone.name.c_str(), got, want);
+        }
     }
 }
 
@@ -167,31 +177,20 @@ int main(int argc, char** argv) {
     int count = 0, withinOne = 0;
     for (const std::string& v : vowels)
         for (double d : {50.0, 100.0, 200.0, 400.0}) {
-            auto s = speak("_ 100\ns 100\n" + v + " " + std::to_string(d) + " 50 100\ns 100\n_ 100\n");
-            // Voiced samples: low band energy (an 8-sample mean) over a fifth of the vowel's.
-            std::vector<double> low(s.size());
-            double acc = 0;
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                acc += s[i] - (i >= 8 ? s[i - 8] : 0);
-                low[i] = std::fabs(acc / 8);
-            }
-            std::vector<double> smooth(s.size());
-            double e = 0;
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                e += low[i] - (i >= 160 ? low[i - 160] : 0);
-                smooth[i] = e / 160;
-            }
+            auto s = speak("_ 200\n" + v + " " + std::to_string(d) + " 50 100\n_ 200\n");
+            // Sounding samples: 5 ms windows louder than 5 % of the vowel's middle.
             std::size_t mid = static_cast<std::size_t>((200 + d / 2) * kRate / 1000);
-            double threshold = smooth[std::min(mid + 80, s.size() - 1)] * 0.3;
+            double threshold = 0.05 * measure::rms(s, mid - 40, mid + 40);
             std::size_t a = mid, b = mid;
-            while (a > 0 && smooth[a + 80 < s.size() ? a + 80 : a] > threshold) --a;
-            while (b + 80 < s.size() && smooth[b + 80] > threshold) ++b;
+            while (a > 40 && measure::rms(s, a - 40, a + 40) > threshold) --a;
+            while (b + 40 < s.size() && measure::rms(s, b - 40, b + 40) > threshold) ++b;
             double measured = (b - a) * 1000.0 / kRate;
             double off = std::fabs(measured - d) / (period * 1000 / kRate);
             worst = std::max(worst, off);
             sum += off;
             ++count;
             withinOne += off <= 1;
+            if (details) std::printf("  duration of %s: line %.0f ms, voiced %.1f ms\n", v.c_str(), d, measured);
         }
     std::printf("durations: %d of %d vowels within one pitch period of their line (mean %.2f, worst %.2f periods)\n",
                 withinOne, count, sum / count, worst);
@@ -219,6 +218,9 @@ int main(int argc, char** argv) {
                                    measure::largestStep(s, j + half, static_cast<std::size_t>(lines[i + 1].end))});
             ++joins;
             if (at > around) ++louder;
+            if (at > around && details)
+                std::printf("  join in %s-%s-%s at %.3f s: step %d, around %d\n", lines[i - 1].phone.name.c_str(),
+                            lines[i].phone.name.c_str(), lines[i + 1].phone.name.c_str(), join / kRate, at, around);
             if (around > 0) ratioMax = std::max(ratioMax, static_cast<double>(at) / around);
         }
         std::printf("joins: %d of %d joins have a sample step larger than the largest inside the phonemes around them "

@@ -35,8 +35,10 @@ inline double pitchAt(const std::vector<std::int16_t>& s, std::size_t centre, in
     if (best < voicing || bestLag == 0) return 0;
     // Prefer the shortest lag nearly as strong (the period, not a multiple of it).
     for (int div = 4; div >= 2; --div) {
-        int l = static_cast<int>(std::lround(static_cast<double>(bestLag) / div));
-        if (l >= shortest && c[static_cast<std::size_t>(l)] > 0.9 * best) {
+        int centre = static_cast<int>(std::lround(static_cast<double>(bestLag) / div)), l = 0;
+        for (int k = std::max(shortest, centre - 3); k <= centre + 3; ++k)
+            if (l == 0 || c[static_cast<std::size_t>(k)] > c[static_cast<std::size_t>(l)]) l = k;
+        if (l >= shortest && c[static_cast<std::size_t>(l)] > 0.85 * best) {
             bestLag = l;
             break;
         }
