@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../../voices/mbrola/phoneme_names.h"
 #include "measure.h"
 #include "pho_line.h"
 #include "voice_database.h"
@@ -115,19 +116,6 @@ void pitchOf(const std::string& text, Tally& tally) {
     }
 }
 
-std::vector<std::string> phonemeSet(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> names;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] != ';') {
-            std::istringstream w(line);
-            std::string n;
-            if (w >> n) names.push_back(n);
-        }
-    return names;
-}
-
 bool isVowel(const std::string& n) { return std::string("aeiou").find(n[0]) != std::string::npos; }
 
 std::string slurp(const char* path) {
@@ -151,7 +139,7 @@ int main(int argc, char** argv) {
     kmbrola::Database db;
     std::string error;
     if (!kmbrola::loadDatabaseFile(argv[1], db, error)) return 1;
-    const auto names = phonemeSet(argv[2]);
+    const auto names = mbrolavoice::readPhonemeNames(argv[2]);
     std::vector<std::string> vowels;
     for (const auto& n : names)
         if (isVowel(n)) vowels.push_back(n);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "../../bench/mbrola/measure.h"
+#include "../../voices/mbrola/phoneme_names.h"
 #include "mbrola/mbrola_fixture.h"
 #include "voice_database.h"
 
@@ -18,16 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> phonemeSet() {
-    std::ifstream in(std::string(KALIMO_SOURCE_DIR) + "/voices/tts/PHONEMES", std::ios::binary);
-    std::vector<std::string> names;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] != ';') {
-            std::istringstream words(line);
-            std::string name;
-            if (words >> name) names.push_back(name);
-        }
-    return names;
+    return mbrolavoice::readPhonemeNames(std::string(KALIMO_SOURCE_DIR) + "/voices/tts/PHONEMES");
 }
 
 std::string fileText(const fs::path& p) {

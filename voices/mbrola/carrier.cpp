@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include "phoneme_names.h"
 #include "resample.h"
 #include "unit_render.h"
 
@@ -42,18 +43,12 @@ constexpr std::size_t kSilenceHalf = kVoiceRate * 30 / 1000;
 
 bool readPhonemeSet(const std::string& path, std::vector<Phoneme>& out, std::string& error) {
     out.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!std::ifstream(path)) {
         error = path + ": cannot be read";
         return false;
     }
-    std::string line;
     bool silence = false;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == ';') continue;
-        std::size_t end = line.find_first_of(" \t\r");
-        std::string name = line.substr(0, end);
-        if (name.empty()) continue;
+    for (const std::string& name : readPhonemeNames(path)) {
         auto found = sounds().find(name);
         if (found == sounds().end()) {
             error = path + ": the speech engine has no sound for the phoneme \"" + name + "\"";
