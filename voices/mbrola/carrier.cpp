@@ -1,5 +1,6 @@
 #include "carrier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -16,6 +17,15 @@ struct Sound {
     const char* mnemonic;
     bool vowelLike;
 };
+
+// Stops and affricates: the engine starts them at the burst and leaves their closure
+// to the phoneme before; the cut gives it back to them.
+bool isStop(const std::string& name) {
+    static const char* const stops[] = {"p", "b", "t", "d", "k", "g", "tx", "dj"};
+    for (const char* s : stops)
+        if (name == s) return true;
+    return false;
+}
 
 // Our names and the engine's mnemonics for them. The engine has no nasal glides of
 // their own: a short nasal vowel of the same place stands in.
@@ -38,6 +48,31 @@ const std::map<std::string, Sound>& sounds() {
 
 // Silence on the side of a diphone that belongs to "_": half of a short pause.
 constexpr std::size_t kSilenceHalf = kVoiceRate * 30 / 1000;
+// The closure given to a stop said at the start of an utterance, where the recording
+// has none to show.
+constexpr std::size_t kInitialClosure = kVoiceRate * 40 / 1000;
+
+double rmsAt(const std::vector<float>& s, long centre) {
+    constexpr long kHalf = kVoiceRate * 5 / 2000;
+    double e = 0;
+    long n = 0;
+    for (long i = std::max(0L, centre - kHalf); i < std::min<long>(static_cast<long>(s.size()), centre + kHalf); ++i, ++n)
+        e += static_cast<double>(s[i]) * s[i];
+    return n ? std::sqrt(e / n) : 0;
+}
+
+// Where the closure before a burst begins: going back from the burst, the first place
+// as loud as a quarter of the phoneme before. The burst itself when there is no quiet
+// stretch; never more than 70 % into the phoneme before.
+long closureOnset(const std::vector<float>& s, long before, long burst) {
+    double loudest = 0;
+    for (long i = before; i < burst; i += 16) loudest = std::max(loudest, rmsAt(s, i));
+    const long half = kVoiceRate * 5 / 2000;
+    const long limit = before + (burst - before) * 3 / 10;
+    long at = burst - half;
+    while (at > limit && rmsAt(s, at) < 0.25 * loudest) at -= 16;
+    return at >= burst - half ? burst : std::min(burst, at + half);
+}
 
 }  // namespace
 
@@ -110,31 +145,45 @@ bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std:
     }
     std::vector<float> voice;
     if (!resample(r.samples, unitbuilder::kEngineRate, kVoiceRate, voice, error)) return false;
-    auto at = [&](double engineSample) {
-        return std::min(voice.size(), static_cast<std::size_t>(std::lround(engineSample * kVoiceRate / unitbuilder::kEngineRate)));
+    const long length = static_cast<long>(voice.size());
+    for (Span& s : spans) {
+        s.start = std::min(length, std::lround(s.start * static_cast<double>(kVoiceRate) / unitbuilder::kEngineRate));
+        s.end = std::min(length, std::lround(s.end * static_cast<double>(kVoiceRate) / unitbuilder::kEngineRate));
+    }
+    // A stop's closure moves from the phoneme before into the stop.
+    auto giveClosure = [&](int k) {
+        if (k >= 1 && k < static_cast<int>(spans.size())) {
+            long onset = closureOnset(voice, spans[k - 1].start, spans[k].start);
+            spans[k - 1].end = spans[k].start = onset;
+        }
     };
-    auto middle = [&](const Span& s) { return at((s.start + s.end) / 2.0); };
-    std::size_t from, to;
+    if (c.firstIndex >= 0 && isStop(left.name)) giveClosure(c.firstIndex);
+    if (!c.secondIsSilence && isStop(right.name)) giveClosure(c.firstIndex + 1);
+    auto middle = [](const Span& s) { return (s.start + s.end) / 2; };
+    auto take = [&](long from, long to) { out.samples.insert(out.samples.end(), voice.begin() + from, voice.begin() + std::max(from, to)); };
     if (c.firstIndex < 0) {
-        from = at(spans[0].start);
-        to = middle(spans[0]);
+        // "_" then the phoneme: silence, (a closure,) then the phoneme's first half.
         out.samples.assign(kSilenceHalf, 0.0f);
         out.boundary = kSilenceHalf;
-        out.samples.insert(out.samples.end(), voice.begin() + from, voice.begin() + to);
+        const Span& b = spans[0];
+        long closure = isStop(right.name) ? static_cast<long>(kInitialClosure) : 0;
+        long half = (closure + b.end - b.start) / 2;
+        out.samples.resize(out.samples.size() + std::min(closure, half), 0.0f);
+        if (half > closure) take(b.start, b.start + half - closure);
         return true;
     }
-    from = middle(spans[c.firstIndex]);
+    const Span& a = spans[c.firstIndex];
     if (c.secondIsSilence) {
-        to = at(spans[c.firstIndex].end);
-        out.samples.assign(voice.begin() + from, voice.begin() + to);
+        take(middle(a), a.end);
         out.boundary = out.samples.size();
         out.samples.resize(out.samples.size() + kSilenceHalf, 0.0f);
         return true;
     }
-    to = middle(spans[second]);
-    out.samples.assign(voice.begin() + from, voice.begin() + std::max(from, to));
-    out.boundary = at(spans[second].start) - std::min(from, at(spans[second].start));
-    return !out.samples.empty() || (error = "the diphone came out empty", false);
+    const Span& b = spans[second];
+    take(middle(a), middle(b));
+    out.boundary = static_cast<std::size_t>(std::max(0L, b.start - middle(a)));
+    if (out.samples.empty()) error = "the diphone came out empty";
+    return !out.samples.empty();
 }
 
 }  // namespace mbrolavoice
