@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-voice=$build/share/kalimo/quiratts/br4
+voice=$build/share/kalimo/tts/br4
 text=bench/mbrola/texto.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -26,7 +26,7 @@ for s in "${sentences[@]}"; do
     printf '%s\n' "$s" > "$out/$n.txt"
     python3 bench/mbrola/text_to_pho.py "$out/$n.txt" > "$out/$n.pho"
   fi
-  "$build/bin/kalimo-mbrola" "$build/share/kalimo/quiratts/br4" "$out/$n.pho" "$out/$n-ours.wav"
+  "$build/bin/kalimo-mbrola" "$build/share/kalimo/tts/br4" "$out/$n.pho" "$out/$n-ours.wav"
   espeak-ng -v pt-br -w "$out/$n-espeak.wav" "$s"
   for who in ours espeak; do
     sox "$out/$n-$who.wav" -n rate 16k spectrogram -x 1200 -y 400 -z 80 -t "$who: $s" -o "$out/$n-$who.png"

@@ -11,7 +11,7 @@
 
 namespace mbrolatest {
 
-inline std::string voicePath() { return std::string(KALIMO_BIN_DIR) + "/../share/kalimo/quiratts/br4"; }
+inline std::string voicePath() { return std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts/br4"; }
 
 inline std::string errorText() {
     char text[256];

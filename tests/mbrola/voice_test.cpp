@@ -54,8 +54,7 @@ TEST_F(Synth, EveryPairOfThePhonemeSetIsSpokenWithoutSubstitution) {
 }
 
 TEST(Voice, DiphoneListAndRegistryNameTheVoice) {
-    fs::path data = fs::path(voicePath()).parent_path();
-    std::string dfn = fileText(data / "portug.dfn");
+    std::string dfn = fileText(KALIMO_MBROLA_DIPHONE_LIST);
     const auto names = phonemeSet();
     for (const std::string& a : names)
         for (const std::string& b : names) EXPECT_NE(dfn.find("\n" + a + "-" + b + "\r\n"), std::string::npos) << a << "-" << b;
@@ -85,6 +84,6 @@ TEST(Voice, SameBytesWhateverTheNumberOfJobs) {
                       "/voices/tts/PHONEMES' --out '" + dir.string() + "' --jobs 3 > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(fileText(dir / "br4") == fileText(voicePath()));
-    EXPECT_EQ(fileText(dir / "portug.dfn"), fileText(fs::path(voicePath()).parent_path() / "portug.dfn"));
+    EXPECT_EQ(fileText(dir / "portug.dfn"), fileText(KALIMO_MBROLA_DIPHONE_LIST));
     fs::remove_all(dir);
 }

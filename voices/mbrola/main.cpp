@@ -1,8 +1,8 @@
 // kalimo-mbrolavoice: makes the diphone voice "br4" of the synthesizer library.
 //
-//   kalimo-mbrolavoice --phonemes FILE --out DIR [--work DIR] [--jobs N] [--stamp FILE]
+//   kalimo-mbrolavoice --phonemes FILE --out DIR [--list FILE] [--work DIR] [--jobs N] [--stamp FILE]
 //       says every pair of the phoneme list in its carrier, cuts the diphones and
-//       writes DIR/br4 and its diphone list DIR/portug.dfn
+//       writes DIR/br4 and its diphone list (DIR/portug.dfn unless --list names another)
 //   kalimo-mbrolavoice --registry VOICE_PATH FILE.reg
 //       writes the registry file that points the TTS engine at the voice
 //
@@ -60,8 +60,8 @@ bool writeText(const std::string& path, const std::string& text, std::string& er
     return voicebuilder::writeFileWhole(path, std::vector<std::uint8_t>(text.begin(), text.end()), error);
 }
 
-int buildVoice(const std::string& phonemeFile, const std::string& outDir, std::string work, unsigned jobs,
-               const std::string& stamp) {
+int buildVoice(const std::string& phonemeFile, const std::string& outDir, std::string list, std::string work,
+               unsigned jobs, const std::string& stamp) {
     std::string error;
     std::vector<Phoneme> phonemes;
     if (!readPhonemeSet(phonemeFile, phonemes, error)) return failWith(error);
@@ -107,7 +107,8 @@ int buildVoice(const std::string& phonemeFile, const std::string& outDir, std::s
     // The list is read back from the written voice, so it names what the file holds.
     kmbrola::Database written;
     if (!kmbrola::loadDatabaseFile(voice.c_str(), written, error)) return failWith(voice + ": " + error);
-    if (!writeText(outDir + "/portug.dfn", diphoneList(written), error)) return failWith(error);
+    if (list.empty()) list = outDir + "/portug.dfn";
+    if (!writeText(list, diphoneList(written), error)) return failWith(error);
     fs::remove_all(work, ec);
     std::printf("  %s: %zu diphones, pitch %.1f Hz, %u samples\n", voice.c_str(), written.diphones.size(),
                 kVoiceRate / written.period, written.sampleCount);
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         if (!registryFile(a[1], text, error) || !writeText(a[2], text, error)) return failWith(error);
         return 0;
     }
-    std::string phonemes, out, work, stamp;
+    std::string phonemes, out, list, work, stamp;
     unsigned jobs = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const bool value = i + 1 < a.size();
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
             phonemes = a[++i];
         else if (a[i] == "--out" && value)
             out = a[++i];
+        else if (a[i] == "--list" && value)
+            list = a[++i];
         else if (a[i] == "--work" && value)
             work = a[++i];
         else if (a[i] == "--stamp" && value)
@@ -143,11 +146,11 @@ int main(int argc, char** argv) {
     }
     if (phonemes.empty() || out.empty()) {
         std::fprintf(stderr,
-                     "usage: %s --phonemes FILE --out DIR [--work DIR] [--jobs N] [--stamp FILE]\n"
+                     "usage: %s --phonemes FILE --out DIR [--list FILE] [--work DIR] [--jobs N] [--stamp FILE]\n"
                      "       %s --registry VOICE_PATH FILE.reg\n",
                      kProgram, kProgram);
         return 2;
     }
     if (!jobs) jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-    return buildVoice(phonemes, out, work, jobs, stamp);
+    return buildVoice(phonemes, out, list, work, jobs, stamp);
 }
