@@ -65,6 +65,31 @@ TEST_F(Synth, SamplesComeWhileLinesAreStillWritten) {
     EXPECT_EQ(speak(whole), streamed) << "the samples do not depend on how the lines were split";
 }
 
+TEST_F(Synth, LongUtterancesStreamTheSameAndKeepTheirLength) {
+    // Thousands of phonemes without an end: what is spoken is let go of on the way.
+    std::string whole;
+    double total = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const char* line = i % 3 == 0 ? "m 60\n" : i % 3 == 1 ? "a 90 50 110\n" : "s 70\n";
+        whole += line;
+        total += i % 3 == 0 ? 60 : i % 3 == 1 ? 90 : 70;
+    }
+    std::vector<std::int16_t> streamed;
+    for (std::size_t at = 0; at < whole.size();) {
+        std::size_t end = whole.find('\n', at) + 1;
+        ASSERT_EQ(write_MBR(whole.substr(at, end - at).c_str()), 0);
+        auto got = readAll();
+        streamed.insert(streamed.end(), got.begin(), got.end());
+        at = end;
+    }
+    flush_MBR();
+    auto rest = readAll();
+    streamed.insert(streamed.end(), rest.begin(), rest.end());
+    EXPECT_EQ(streamed.size(), samplesOf(total));
+    reset_MBR();
+    EXPECT_TRUE(speak(whole) == streamed);
+}
+
 TEST_F(Synth, JoinsMakeNoClick) {
     auto s = speak("_ 50\na 150 50 110\nl 80\ni 150 50 130\nz 100\nu 150 50 100\n_ 50\n");
     // The joins lie inside phonemes; no step anywhere may stand out from the speech around it.

@@ -9,6 +9,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Periods on each side of a diphone join over which the two are cross-faded.
 constexpr double kJoinPeriods = 2;
+// Segments spoken before the oldest are let go of.
+constexpr std::size_t kForgetAfter = 256;
 }  // namespace
 
 Synthesizer::Synthesizer(const Database& db, int outputRate)
@@ -125,10 +127,25 @@ void Synthesizer::generate() {
         }
         ++generated_;
     }
+    forgetSpoken();
     // Later grains reach back at most maxHalf_ from the next mark; and nothing lies
     // past the phonemes written so far, so the end of an utterance is exact.
     if (!segments_.empty())
         finalize(std::min(static_cast<long>(std::floor(nextMark_ - maxHalf_)), std::lround(segments_.back().end)));
+}
+
+void Synthesizer::forgetSpoken() {
+    // A long utterance keeps only what is still to be spoken: the segments not yet
+    // generated (and the last one, the left neighbour of the next), and the targets
+    // from the last one before the next mark.
+    if (generated_ < kForgetAfter) return;
+    const std::size_t drop = generated_ - 1;
+    segments_.erase(segments_.begin(), segments_.begin() + static_cast<long>(drop));
+    generated_ -= drop;
+    anchor_ = anchor_ >= static_cast<long>(drop) ? anchor_ - static_cast<long>(drop) : -1;
+    auto next = std::upper_bound(targets_.begin(), targets_.end(), nextMark_,
+                                 [](double time, const Target& x) { return time < x.time; });
+    if (next - targets_.begin() > 1) targets_.erase(targets_.begin(), next - 1);
 }
 
 void Synthesizer::placeGrain(double t, const Segment& s) {

@@ -71,6 +71,7 @@ private:
     void settleRight(Segment& s, int right);
     bool ready(std::size_t k) const;
     void generate();
+    void forgetSpoken();
     double pitchAt(double t, const Segment& s) const;
     void placeGrain(double t, const Segment& s);
     void addGrain(int diphone, double dbPosition, double gain, double t, double outPeriod);
