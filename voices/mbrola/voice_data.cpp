@@ -47,6 +47,22 @@ double measurePeriod(const std::vector<float>& s, int rate) {
     return best > 0.5 ? bestLag : 0;
 }
 
+namespace {
+
+// Whether the stretch around `at` repeats itself after one period: voiced speech.
+bool periodicAt(const std::vector<float>& s, long at, long period) {
+    long from = at - period / 2, to = at + period / 2;
+    if (from < 0 || to + period > static_cast<long>(s.size())) return false;
+    double xy = 0, xx = 0, yy = 0;
+    for (long i = from; i < to; ++i) {
+        double x = s[i], y = s[i + period];
+        xy += x * y, xx += x * x, yy += y * y;
+    }
+    return xx > 0 && yy > 0 && xy / std::sqrt(xx * yy) > 0.5;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> placeMarks(const std::vector<float>& s, double period) {
     const std::size_t margin = static_cast<std::size_t>(std::ceil(period)) + 1;
     std::vector<std::uint32_t> marks;
@@ -54,27 +70,31 @@ std::vector<std::uint32_t> placeMarks(const std::vector<float>& s, double period
         marks.push_back(static_cast<std::uint32_t>(s.size() / 2));
         return marks;
     }
-    const std::size_t lo = margin, hi = s.size() - margin;  // a whole grain fits around every mark
-    std::size_t anchor = lo;
+    const long lo = static_cast<long>(margin), hi = static_cast<long>(s.size() - margin);  // a whole grain fits
+    long anchor = lo;
     float peak = 0;
-    for (std::size_t i = lo; i < hi; ++i)
+    for (long i = lo; i < hi; ++i)
         if (std::fabs(s[i]) > peak) peak = std::fabs(s[i]), anchor = i;
     const float sign = s[anchor] < 0 ? -1.0f : 1.0f;
-    const long reach = std::max(1L, std::lround(period / 8));
-    // Steps of one period from the anchor, each settled on the strongest same-signed
-    // sample near where it lands, or left where it lands in quiet or noisy parts.
-    auto walk = [&](double direction) {
+    const long p = std::lround(period), reach = std::max(1L, std::lround(period / 4));
+    const double quiet = 0.03 * peak;
+    // Steps of one period from the loudest pulse. In voiced stretches each mark settles
+    // on the strongest sample of the same sign near where it lands, so grains centre on
+    // glottal pulses even where the voice fades; in noise and silence it stays put.
+    auto walk = [&](long direction) {
         std::vector<std::uint32_t> found;
         double at = static_cast<double>(anchor);
         for (;;) {
-            at += direction * period;
+            at += static_cast<double>(direction) * period;
             long guess = std::lround(at);
-            if (guess < static_cast<long>(lo) || guess >= static_cast<long>(hi)) break;
-            long best = guess;
-            float bestValue = 0;
-            for (long i = std::max<long>(lo, guess - reach); i <= std::min<long>(hi - 1, guess + reach); ++i)
-                if (sign * s[i] > bestValue) bestValue = sign * s[i], best = i;
-            if (bestValue > 0.25f * peak) at = static_cast<double>(best);
+            if (guess < lo || guess >= hi) break;
+            if (periodicAt(s, guess, p)) {
+                long best = guess;
+                float bestValue = 0;
+                for (long i = std::max(lo, guess - reach); i <= std::min(hi - 1, guess + reach); ++i)
+                    if (sign * s[i] > bestValue) bestValue = sign * s[i], best = i;
+                if (bestValue > quiet) at = static_cast<double>(best);
+            }
             found.push_back(static_cast<std::uint32_t>(std::lround(at)));
         }
         return found;
@@ -84,7 +104,6 @@ std::vector<std::uint32_t> placeMarks(const std::vector<float>& s, double period
     marks.push_back(static_cast<std::uint32_t>(anchor));
     marks.insert(marks.end(), ahead.begin(), ahead.end());
     // Settling may bring two marks together; keep them strictly increasing.
-    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
     std::vector<std::uint32_t> increasing;
     for (std::uint32_t m : marks)
         if (increasing.empty() || m > increasing.back()) increasing.push_back(m);
