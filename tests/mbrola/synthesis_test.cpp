@@ -274,7 +274,7 @@ TEST(SynthWithoutVoice, BadDatabasesAreRefusedAndNothingStaysLoaded) {
     for (const Case& c : cases) {
         fs::path file = dir / "br4";
         std::ofstream(file, std::ios::binary) << c.bytes;
-        EXPECT_LT(init_MBR(file.c_str()), 0) << c.name;
+        EXPECT_EQ(init_MBR(file.c_str()), MBR_ERROR_BAD_DATABASE) << c.name;
         EXPECT_NE(lastError_MBR(), 0) << c.name;
         EXPECT_LT(write_MBR("a 100\n"), 0) << c.name << ": nothing may stay loaded";
     }

@@ -150,13 +150,10 @@ int loadVoice(const char* path, const char* renames, const char* clones) {
     e.errorText.clear();
     std::string why;
     if (!path) return setError(MBR_ERROR_NO_DATABASE, "no database was named");
-    if (!kmbrola::loadDatabaseFile(path, e.db, why)) {
-        int code = why.find("opened") != std::string::npos || why.find("named") != std::string::npos ||
-                           why.find("not a file") != std::string::npos
-                       ? MBR_ERROR_NO_DATABASE
-                       : MBR_ERROR_BAD_DATABASE;
+    bool missing = false;
+    if (!kmbrola::loadDatabaseFile(path, e.db, why, &missing)) {
         e.db = kmbrola::Database{};
-        return setError(code, std::string(path) + ": " + why);
+        return setError(missing ? MBR_ERROR_NO_DATABASE : MBR_ERROR_BAD_DATABASE, std::string(path) + ": " + why);
     }
     for (std::size_t i = 0; i < e.db.phonemes.size(); ++i) e.names[e.db.phonemes[i]] = static_cast<int>(i);
     addNames(renames, true);

@@ -215,8 +215,9 @@ bool parseDatabase(const std::uint8_t* data, std::size_t size, Database& out, st
     return true;
 }
 
-bool loadDatabaseFile(const char* path, Database& out, std::string& error) {
+bool loadDatabaseFile(const char* path, Database& out, std::string& error, bool* missing) {
     out = Database{};
+    if (missing) *missing = true;
     if (!path || !*path) return fail(error, "no database was named");
 #if !defined(_WIN32)
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -226,6 +227,7 @@ bool loadDatabaseFile(const char* path, Database& out, std::string& error) {
         ::close(fd);
         return fail(error, "the database is not a file");
     }
+    if (missing) *missing = false;
     const std::size_t size = static_cast<std::size_t>(st.st_size);
     if (size < kHeaderSize + 4) {
         ::close(fd);
@@ -249,6 +251,7 @@ bool loadDatabaseFile(const char* path, Database& out, std::string& error) {
 #else
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
     if (!f) return fail(error, "the database cannot be opened");
+    if (missing) *missing = false;
     auto bytes = std::make_shared<std::vector<std::uint8_t>>();
     std::uint8_t chunk[65536];
     std::size_t n;

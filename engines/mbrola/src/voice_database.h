@@ -60,7 +60,7 @@ struct Database {
 
 private:
     friend bool parseDatabase(const std::uint8_t*, std::size_t, Database&, std::string&, bool);
-    friend bool loadDatabaseFile(const char*, Database&, std::string&);
+    friend bool loadDatabaseFile(const char*, Database&, std::string&, bool*);
     struct SampleCache;
     std::vector<int> pairs_;
     std::shared_ptr<SampleCache> cache_;
@@ -73,7 +73,8 @@ private:
 // The checksum covers everything but the samples (reading it must not page in the
 // whole voice); `checkSum` false skips it, so fuzzing reaches the other checks.
 bool parseDatabase(const std::uint8_t* data, std::size_t size, Database& out, std::string& error, bool checkSum = true);
-bool loadDatabaseFile(const char* path, Database& out, std::string& error);
+// `missing`, when given, tells a file that cannot be opened from one that is damaged.
+bool loadDatabaseFile(const char* path, Database& out, std::string& error, bool* missing = nullptr);
 std::vector<std::uint8_t> serializeDatabase(const Database& db);
 
 }  // namespace kmbrola
