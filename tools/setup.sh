@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config libgtest-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
-  espeak-ng libespeak-ng-dev wbrazilian
+  espeak-ng libespeak-ng-dev wbrazilian libsoxr-dev
   xvfb xauth xdotool imagemagick tmux sox
   clang libclang-rt-14-dev
   liblnk-utils desktop-file-utils hyperfine valgrind time bc

@@ -1,0 +1,255 @@
+#include "synthesis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kmbrola {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+// Periods on each side of a diphone join over which the two are cross-faded.
+constexpr double kJoinPeriods = 2;
+// Segments spoken before the oldest are let go of.
+constexpr std::size_t kForgetAfter = 256;
+}  // namespace
+
+Synthesizer::Synthesizer(const Database& db, int outputRate)
+    : db_(db), silence_(db.phonemeIndex("_")), pendingRate_(outputRate) {
+    startUtterance();
+}
+
+void Synthesizer::startUtterance() {
+    rate_ = pendingRate_ > 0 ? pendingRate_ : static_cast<int>(db_.rate);
+    ratio_ = static_cast<double>(rate_) / db_.rate;
+    maxHalf_ = db_.period * ratio_ + 2;
+    segments_.clear();
+    targets_.clear();
+    generated_ = 0;
+    anchor_ = -1;
+    stretch_ = 0;
+    flushed_ = false;
+    nextMark_ = 0;
+    acc_.clear();
+    accStart_ = 0;
+}
+
+void Synthesizer::reset() {
+    out_.clear();
+    outRead_ = 0;
+    startUtterance();
+}
+
+int Synthesizer::diphoneOf(int left, int right) const {
+    return left < 0 || right < 0 ? -1 : db_.diphoneIndex(left, right);
+}
+
+int Synthesizer::lastPhoneme() const { return segments_.empty() ? silence_ : segments_.back().phoneme; }
+
+void Synthesizer::settleRight(Segment& s, int right) {
+    s.right = right;
+    s.rightKnown = true;
+    // The handover sits where it sits in the recordings, in proportion: a phoneme
+    // recorded with a long first half keeps it at any duration.
+    double h1 = s.left >= 0 ? db_.diphones[s.left].count - db_.diphones[s.left].boundary : 0;
+    double h2 = s.right >= 0 ? db_.diphones[s.right].boundary : 0;
+    if (h1 <= 0) h1 = h2;
+    if (h2 <= 0) h2 = h1;
+    s.split = h1 + h2 > 0 ? s.start + (s.end - s.start) * h1 / (h1 + h2) : (s.start + s.end) / 2;
+}
+
+void Synthesizer::push(int phoneme, double durationMs, const std::vector<PitchTarget>& targets) {
+    if (segments_.empty()) startUtterance();
+    Segment s{};
+    s.phoneme = phoneme;
+    s.breaksStretch = phoneme == silence_;
+    s.start = segments_.empty() ? 0 : segments_.back().end;
+    s.end = s.start + clampDuration(durationMs) * rate_ / 1000.0;
+    s.left = diphoneOf(lastPhoneme(), phoneme);
+    if (!segments_.empty()) settleRight(segments_.back(), s.left);
+    if (s.breaksStretch) ++stretch_;
+    s.stretch = stretch_;
+    if (s.breaksStretch) ++stretch_;
+    if (!s.breaksStretch && !targets.empty()) {
+        std::vector<PitchTarget> sorted(targets);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const PitchTarget& a, const PitchTarget& b) { return a.position < b.position; });
+        for (const PitchTarget& t : sorted) {
+            PitchTarget c = clampTarget(t.position, t.hertz);
+            targets_.push_back({s.start + (s.end - s.start) * c.position / 100, c.hertz, s.stretch});
+        }
+        s.hasTargets = true;
+    }
+    segments_.push_back(s);
+    if (s.hasTargets || s.breaksStretch) anchor_ = static_cast<long>(segments_.size()) - 1;
+    generate();
+}
+
+void Synthesizer::flush() {
+    if (segments_.empty()) return;
+    settleRight(segments_.back(), diphoneOf(segments_.back().phoneme, silence_));
+    flushed_ = true;
+    generate();
+    finalize(std::lround(segments_.back().end));
+    segments_.clear();  // the next push starts a new utterance
+}
+
+bool Synthesizer::ready(std::size_t k) const {
+    const Segment& s = segments_[k];
+    if (!s.rightKnown) return false;
+    return flushed_ || s.breaksStretch || anchor_ > static_cast<long>(k);
+}
+
+double Synthesizer::pitchAt(double t, const Segment& s) const {
+    auto next = std::upper_bound(targets_.begin(), targets_.end(), t,
+                                 [](double time, const Target& x) { return time < x.time; });
+    const Target* before = next != targets_.begin() ? &*(next - 1) : nullptr;
+    const Target* after = next != targets_.end() ? &*next : nullptr;
+    if (!s.breaksStretch) {
+        bool b = before && before->stretch == s.stretch, a = after && after->stretch == s.stretch;
+        if (b && a) {
+            double span = after->time - before->time;
+            return span > 0 ? before->hertz + (after->hertz - before->hertz) * (t - before->time) / span : after->hertz;
+        }
+        if (b) return before->hertz;
+        if (a) return after->hertz;
+    }
+    return before ? before->hertz : db_.rate / db_.period;
+}
+
+void Synthesizer::generate() {
+    while (generated_ < segments_.size() && ready(generated_)) {
+        const Segment& s = segments_[generated_];
+        while (nextMark_ < s.end) {
+            double f0 = pitchAt(nextMark_, s);
+            double period = rate_ / f0;
+            placeGrain(nextMark_, s);
+            nextMark_ += period;
+        }
+        ++generated_;
+    }
+    forgetSpoken();
+    // Later grains reach back at most maxHalf_ from the next mark; and nothing lies
+    // past the phonemes written so far, so the end of an utterance is exact.
+    if (!segments_.empty())
+        finalize(std::min(static_cast<long>(std::floor(nextMark_ - maxHalf_)), std::lround(segments_.back().end)));
+}
+
+void Synthesizer::forgetSpoken() {
+    // A long utterance keeps only what is still to be spoken: the segments not yet
+    // generated (and the last one, the left neighbour of the next), and the targets
+    // from the last one before the next mark.
+    if (generated_ < kForgetAfter) return;
+    const std::size_t drop = generated_ - 1;
+    segments_.erase(segments_.begin(), segments_.begin() + static_cast<long>(drop));
+    generated_ -= drop;
+    anchor_ = anchor_ >= static_cast<long>(drop) ? anchor_ - static_cast<long>(drop) : -1;
+    auto next = std::upper_bound(targets_.begin(), targets_.end(), nextMark_,
+                                 [](double time, const Target& x) { return time < x.time; });
+    if (next - targets_.begin() > 1) targets_.erase(targets_.begin(), next - 1);
+}
+
+void Synthesizer::placeGrain(double t, const Segment& s) {
+    const double period = rate_ / pitchAt(t, s);
+    const double zone = kJoinPeriods * db_.period * ratio_;
+    const double zl = std::min(zone, s.split - s.start), zr = std::min(zone, s.end - s.split);
+    double w;  // share of the right diphone
+    if (t < s.split - zl)
+        w = 0;
+    else if (t >= s.split + zr)
+        w = 1;
+    else
+        w = zl + zr > 0 ? (t - (s.split - zl)) / (zl + zr) : 1;
+    if (w < 1 && s.left >= 0) {
+        const Diphone& d = db_.diphones[s.left];
+        double a = d.boundary, b = d.count;
+        double x = s.split > s.start ? a + (t - s.start) / (s.split - s.start) * (b - a) : b;
+        addGrain(s.left, std::clamp(x, a, b), 1 - w, t, period);
+    }
+    if (w > 0 && s.right >= 0) {
+        const Diphone& d = db_.diphones[s.right];
+        double b = d.boundary;
+        double x = s.end > s.split ? (t - s.split) / (s.end - s.split) * b : 0;
+        addGrain(s.right, std::clamp(x, 0.0, b), w, t, period);
+    }
+}
+
+void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t, double outPeriod) {
+    const Diphone& d = db_.diphones[diphone];
+    const std::uint32_t* marks = db_.marksOf(d);
+    const std::uint32_t* end = marks + d.markCount;
+    const std::uint32_t* m = std::lower_bound(marks, end, dbPosition);
+    if (m == end || (m != marks && dbPosition - *(m - 1) < *m - dbPosition)) --m;
+    const double half = std::min(db_.period * ratio_, outPeriod);
+    // At the database's own rate, grains sit on whole samples and copy them exactly.
+    const double centre = ratio_ == 1 ? std::round(t) : t;
+    long first = static_cast<long>(std::floor(centre - half)) + 1;
+    long last = static_cast<long>(std::ceil(centre + half)) - 1;
+    first = std::max(first, std::max(accStart_, 0L));
+    if (last < first) return;
+    if (static_cast<std::size_t>(last - accStart_ + 1) > acc_.size()) acc_.resize(last - accStart_ + 1, 0.0f);
+    // Hann window by the cosine recurrence: one multiply-add a sample.
+    const std::int16_t* samples = db_.diphoneSamples(diphone);
+    const double step = kPi / half;
+    const double k = 2 * std::cos(step);
+    float* sum = acc_.data() + (first - accStart_);
+    if (ratio_ == 1) {
+        // Whole samples: sample n of the output takes sample n + offset of the diphone.
+        const long offset = static_cast<long>(*m) - static_cast<long>(centre);
+        long lo = std::max(first, -offset), hi = std::min(last, static_cast<long>(d.count) - 1 - offset);
+        if (hi < lo) return;
+        sum += lo - first;
+        double j0 = lo - centre;
+        double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
+        const double g = 0.5 * gain;
+        for (long n = lo; n <= hi; ++n) {
+            *sum++ += static_cast<float>(g * (1 + c1) * samples[n + offset]);
+            double c2 = k * c1 - c0;
+            c0 = c1;
+            c1 = c2;
+        }
+        return;
+    }
+    double j0 = first - centre;
+    double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
+    const double base = *m, scale = 1 / ratio_;
+    for (long n = first; n <= last; ++n) {
+        double x = base + (n - centre) * scale;
+        long i = static_cast<long>(std::floor(x));
+        double f = x - i;
+        double s0 = i >= 0 && i < static_cast<long>(d.count) ? samples[i] : 0;
+        double s1 = i + 1 >= 0 && i + 1 < static_cast<long>(d.count) ? samples[i + 1] : 0;
+        *sum++ += static_cast<float>(gain * 0.5 * (1 + c1) * (s0 + (s1 - s0) * f));
+        double c2 = k * c1 - c0;
+        c0 = c1;
+        c1 = c2;
+    }
+}
+
+void Synthesizer::finalize(long upTo) {
+    if (upTo <= accStart_) return;
+    long count = upTo - accStart_;
+    out_.reserve(out_.size() + count);
+    for (long i = 0; i < count; ++i) {
+        double v = i < static_cast<long>(acc_.size()) ? acc_[i] * volume_ : 0;
+        v = std::clamp(v, -32768.0, 32767.0);
+        out_.push_back(static_cast<std::int16_t>(v < 0 ? v - 0.5 : v + 0.5));
+    }
+    acc_.erase(acc_.begin(), acc_.begin() + std::min<long>(count, static_cast<long>(acc_.size())));
+    accStart_ = upTo;
+}
+
+std::size_t Synthesizer::read(std::int16_t* out, std::size_t count) {
+    std::size_t n = std::min(count, available());
+    std::copy(out_.begin() + outRead_, out_.begin() + outRead_ + n, out);
+    outRead_ += n;
+    if (outRead_ == out_.size()) {
+        out_.clear();
+        outRead_ = 0;
+    } else if (outRead_ > 65536 && outRead_ * 2 > out_.size()) {
+        out_.erase(out_.begin(), out_.begin() + outRead_);
+        outRead_ = 0;
+    }
+    return n;
+}
+
+}  // namespace kmbrola

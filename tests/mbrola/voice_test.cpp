@@ -1,0 +1,89 @@
+// The voice the build made: every pair of the phoneme set is a diphone, its list and
+// registry entry say so, and it is the same bytes however many jobs made it.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "../../bench/mbrola/measure.h"
+#include "../../voices/mbrola/phoneme_names.h"
+#include "mbrola/mbrola_fixture.h"
+#include "voice_database.h"
+
+using namespace mbrolatest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> phonemeSet() {
+    return mbrolavoice::readPhonemeNames(std::string(KALIMO_SOURCE_DIR) + "/voices/tts/PHONEMES");
+}
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path voiceBuilder() { return fs::path(KALIMO_BIN_DIR).parent_path() / "voices/mbrola/kalimo-mbrolavoice"; }
+
+}  // namespace
+
+TEST_F(Synth, EveryPairOfThePhonemeSetIsSpokenWithoutSubstitution) {
+    const auto names = phonemeSet();
+    ASSERT_GT(names.size(), 30u);
+    std::vector<std::string> silent;
+    for (const std::string& a : names)
+        for (const std::string& b : names) {
+            reset_MBR();
+            std::string lines = "_ 40\n" + a + " 80 50 110\n" + b + " 80 50 110\n_ 40\n";
+            ASSERT_EQ(write_MBR(lines.c_str()), 0) << a << "-" << b << ": " << errorText();
+            flush_MBR();
+            auto s = readAll();
+            // Around the join of the two (from the middle of one to the middle of the other).
+            if (a != "_" && b != "_" && measure::rms(s, 1280, 2560) < 30) silent.push_back(a + "-" + b);
+        }
+    // Pairs of two closures may be silent by nature; anything else is a lost diphone.
+    for (const std::string& pair : silent) {
+        auto dash = pair.find('-');
+        std::set<std::string> closures{"p", "t", "k", "b", "d", "g", "tx", "dj"};
+        EXPECT_TRUE(closures.count(pair.substr(0, dash)) && closures.count(pair.substr(dash + 1))) << pair;
+    }
+}
+
+TEST(Voice, DiphoneListAndRegistryNameTheVoice) {
+    std::string dfn = fileText(KALIMO_MBROLA_DIPHONE_LIST);
+    const auto names = phonemeSet();
+    for (const std::string& a : names)
+        for (const std::string& b : names) EXPECT_NE(dfn.find("\n" + a + "-" + b + "\r\n"), std::string::npos) << a << "-" << b;
+
+    std::string reg = fileText(fs::path(KALIMO_BIN_DIR).parent_path() / "etc/kalimo/mbrola.reg");
+    std::string canonical = fs::canonical(voicePath()).string();
+    EXPECT_EQ(reg, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\r\n@=\"" +
+                       fs::path(voicePath()).lexically_normal().string() + "\"\r\n");
+    EXPECT_EQ(fs::path(voicePath()).filename().string().size(), 3u) << "the directory is the value minus three characters";
+}
+
+TEST(Voice, RegistryFileIsCodePage1252WithEscapes) {
+    fs::path out = fs::temp_directory_path() / ("mbrola-" + std::to_string(::getpid()) + ".reg");
+    auto run = [&](const std::string& path) {
+        return std::system(("'" + voiceBuilder().string() + "' --registry '" + path + "' '" + out.string() + "' 2>/dev/null").c_str());
+    };
+    ASSERT_EQ(run("/opt/voz\\ção\"x/br4"), 0);
+    EXPECT_EQ(fileText(out), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\r\n"
+                             "@=\"/opt/voz\\\\\xE7\xE3o\\\"x/br4\"\r\n");
+    EXPECT_NE(run("/opt/\xE2\x82\xAC\xE4\xB8\xAD/br4"), 0) << "a character code page 1252 lacks";
+    fs::remove(out);
+}
+
+TEST(Voice, SameBytesWhateverTheNumberOfJobs) {
+    fs::path dir = fs::temp_directory_path() / ("mbrola-voice-" + std::to_string(::getpid()));
+    std::string cmd = "'" + voiceBuilder().string() + "' --phonemes '" + KALIMO_SOURCE_DIR +
+                      "/voices/tts/PHONEMES' --out '" + dir.string() + "' --jobs 3 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(fileText(dir / "br4") == fileText(voicePath()));
+    EXPECT_EQ(fileText(dir / "portug.dfn"), fileText(KALIMO_MBROLA_DIPHONE_LIST));
+    fs::remove_all(dir);
+}

@@ -1,0 +1,189 @@
+#include "carrier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "phoneme_names.h"
+#include "resample.h"
+#include "unit_render.h"
+
+namespace mbrolavoice {
+
+namespace {
+
+struct Sound {
+    const char* mnemonic;
+    bool vowelLike;
+};
+
+// Stops and affricates: the engine starts them at the burst and leaves their closure
+// to the phoneme before; the cut gives it back to them.
+bool isStop(const std::string& name) {
+    static const char* const stops[] = {"p", "b", "t", "d", "k", "g", "tx", "dj"};
+    for (const char* s : stops)
+        if (name == s) return true;
+    return false;
+}
+
+// Our names and the engine's mnemonics for them. The engine has no nasal glides of
+// their own: a short nasal vowel of the same place stands in.
+const std::map<std::string, Sound>& sounds() {
+    static const std::map<std::string, Sound> table{
+        {"a", {"a", true}},     {"a2", {"&", true}},    {"e", {"e", true}},     {"eh", {"E", true}},
+        {"i", {"i", true}},     {"o", {"o", true}},     {"oh", {"O", true}},    {"u", {"u", true}},
+        {"a@", {"&~", true}},   {"e@", {"e~", true}},   {"i@", {"i~", true}},   {"o@", {"o~", true}},
+        {"u@", {"u~", true}},   {"w", {"w", true}},     {"y", {"y", true}},     {"w@", {"u~", true}},
+        {"y@", {"i~", true}},   {"p", {"p", false}},    {"b", {"b", false}},    {"t", {"t", false}},
+        {"d", {"d", false}},    {"tx", {"tS", false}},  {"dj", {"dZ", false}},  {"k", {"k", false}},
+        {"g", {"g", false}},    {"f", {"f", false}},    {"v", {"v", false}},    {"s", {"s", false}},
+        {"z", {"z", false}},    {"x", {"S", false}},    {"j", {"Z", false}},    {"m", {"m", false}},
+        {"n", {"n", false}},    {"nh", {"n^", false}},  {"l", {"l", false}},    {"lh", {"l^", false}},
+        {"r", {"r", false}},    {"rr", {"x", false}},   {"r2", {"r-", false}},  {"s2", {"s#", false}},
+        {"_", {"", false}},
+    };
+    return table;
+}
+
+// Silence on the side of a diphone that belongs to "_": half of a short pause.
+constexpr std::size_t kSilenceHalf = kVoiceRate * 30 / 1000;
+// The closure given to a stop said at the start of an utterance, where the recording
+// has none to show.
+constexpr std::size_t kInitialClosure = kVoiceRate * 40 / 1000;
+
+double rmsAt(const std::vector<float>& s, long centre) {
+    constexpr long kHalf = kVoiceRate * 5 / 2000;
+    double e = 0;
+    long n = 0;
+    for (long i = std::max(0L, centre - kHalf); i < std::min<long>(static_cast<long>(s.size()), centre + kHalf); ++i, ++n)
+        e += static_cast<double>(s[i]) * s[i];
+    return n ? std::sqrt(e / n) : 0;
+}
+
+// Where the closure before a burst begins: going back from the burst, the first place
+// as loud as a quarter of the phoneme before. The burst itself when there is no quiet
+// stretch; never more than 70 % into the phoneme before.
+long closureOnset(const std::vector<float>& s, long before, long burst) {
+    double loudest = 0;
+    for (long i = before; i < burst; i += 16) loudest = std::max(loudest, rmsAt(s, i));
+    const long half = kVoiceRate * 5 / 2000;
+    const long limit = before + (burst - before) * 3 / 10;
+    long at = burst - half;
+    while (at > limit && rmsAt(s, at) < 0.25 * loudest) at -= 16;
+    return at >= burst - half ? burst : std::min(burst, at + half);
+}
+
+}  // namespace
+
+bool readPhonemeSet(const std::string& path, std::vector<Phoneme>& out, std::string& error) {
+    out.clear();
+    if (!std::ifstream(path)) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    bool silence = false;
+    for (const std::string& name : readPhonemeNames(path)) {
+        auto found = sounds().find(name);
+        if (found == sounds().end()) {
+            error = path + ": the speech engine has no sound for the phoneme \"" + name + "\"";
+            return false;
+        }
+        silence = silence || name == "_";
+        out.push_back({name, found->second.mnemonic, found->second.vowelLike});
+    }
+    if (!silence) {
+        error = path + ": the list has no silence \"_\"";
+        return false;
+    }
+    return true;
+}
+
+Carrier carrierFor(const Phoneme& left, const Phoneme& right) {
+    Carrier c;
+    const bool leftSilent = left.name == "_", rightSilent = right.name == "_";
+    c.secondIsSilence = rightSilent;
+    if (leftSilent && rightSilent) return c;
+    std::string before = left.vowelLike ? "p'a t " : "p'a ";
+    std::string after = right.vowelLike ? " t a" : " a";
+    if (leftSilent) {
+        // At the start of an utterance; the stress moves to the carrier's end.
+        c.text = right.mnemonic + (right.vowelLike ? " t'a" : " 'a");
+        c.firstIndex = -1;
+    } else if (rightSilent) {
+        c.text = before + left.mnemonic;
+        c.firstIndex = left.vowelLike ? 3 : 2;
+    } else {
+        c.text = before + left.mnemonic + " " + right.mnemonic + after;
+        c.firstIndex = left.vowelLike ? 3 : 2;
+    }
+    return c;
+}
+
+bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std::string& error) {
+    out = {};
+    Carrier c = carrierFor(left, right);
+    if (c.text.empty()) {
+        out.samples.assign(2 * kSilenceHalf, 0.0f);
+        out.boundary = kSilenceHalf;
+        return true;
+    }
+    unitbuilder::Rendering r;
+    if (!unitbuilder::renderPhonemes(c.text, unitbuilder::Voice{}, r, error)) return false;
+    // The phonemes spoken, with where each starts and where the next thing starts.
+    struct Span {
+        long start, end;
+    };
+    std::vector<Span> spans;
+    for (std::size_t i = 0; i + 1 < r.events.size(); ++i)
+        if (!r.events[i].name.empty() && r.events[i].name != "END")
+            spans.push_back({r.events[i].sample, r.events[i + 1].sample});
+    const int second = c.firstIndex + 1;
+    if (static_cast<int>(spans.size()) <= (c.secondIsSilence ? c.firstIndex : second)) {
+        error = "the engine said fewer phonemes than asked for in [[" + c.text + "]]";
+        return false;
+    }
+    std::vector<float> voice;
+    if (!resample(r.samples, unitbuilder::kEngineRate, kVoiceRate, voice, error)) return false;
+    const long length = static_cast<long>(voice.size());
+    for (Span& s : spans) {
+        s.start = std::min(length, std::lround(s.start * static_cast<double>(kVoiceRate) / unitbuilder::kEngineRate));
+        s.end = std::min(length, std::lround(s.end * static_cast<double>(kVoiceRate) / unitbuilder::kEngineRate));
+    }
+    // A stop's closure moves from the phoneme before into the stop.
+    auto giveClosure = [&](int k) {
+        if (k >= 1 && k < static_cast<int>(spans.size())) {
+            long onset = closureOnset(voice, spans[k - 1].start, spans[k].start);
+            spans[k - 1].end = spans[k].start = onset;
+        }
+    };
+    if (c.firstIndex >= 0 && isStop(left.name)) giveClosure(c.firstIndex);
+    if (!c.secondIsSilence && isStop(right.name)) giveClosure(c.firstIndex + 1);
+    auto middle = [](const Span& s) { return (s.start + s.end) / 2; };
+    auto take = [&](long from, long to) { out.samples.insert(out.samples.end(), voice.begin() + from, voice.begin() + std::max(from, to)); };
+    if (c.firstIndex < 0) {
+        // "_" then the phoneme: silence, (a closure,) then the phoneme's first half.
+        out.samples.assign(kSilenceHalf, 0.0f);
+        out.boundary = kSilenceHalf;
+        const Span& b = spans[0];
+        long closure = isStop(right.name) ? static_cast<long>(kInitialClosure) : 0;
+        long half = (closure + b.end - b.start) / 2;
+        out.samples.resize(out.samples.size() + std::min(closure, half), 0.0f);
+        if (half > closure) take(b.start, b.start + half - closure);
+        return true;
+    }
+    const Span& a = spans[c.firstIndex];
+    if (c.secondIsSilence) {
+        take(middle(a), a.end);
+        out.boundary = out.samples.size();
+        out.samples.resize(out.samples.size() + kSilenceHalf, 0.0f);
+        return true;
+    }
+    const Span& b = spans[second];
+    take(middle(a), middle(b));
+    out.boundary = static_cast<std::size_t>(std::max(0L, b.start - middle(a)));
+    if (out.samples.empty()) error = "the diphone came out empty";
+    return !out.samples.empty();
+}
+
+}  // namespace mbrolavoice

@@ -1,0 +1,45 @@
+// The phoneme set of the voice and the nonsense words its diphones are cut from.
+//
+// Every pair of phonemes is said once, inside a neutral carrier, by the pt-br voice
+// of libespeak-ng at one constant pitch: a stressed "pa" before it and an "a" after,
+// with a "t" where two vowels would otherwise meet the carrier, so each diphone
+// carries only the transition between its own two sounds. The cut runs from the
+// middle of the first phoneme to the middle of the second (the steadiest part of
+// each), at the sample positions the voice reports for its phonemes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mbrolavoice {
+
+inline constexpr int kVoiceRate = 16000;
+
+struct Phoneme {
+    std::string name;      // as the phoneme lines write it
+    std::string mnemonic;  // what the speech engine is asked to say ("" for the silence)
+    bool vowelLike;        // vowels and glides: kept apart from the carrier's vowels
+};
+
+// Reads the phoneme list (one name first on each line; ";" starts a comment) and
+// gives each its mnemonic. False with `error` naming a phoneme the engine has no
+// sound for, or a list without the silence "_".
+bool readPhonemeSet(const std::string& path, std::vector<Phoneme>& out, std::string& error);
+
+struct Carrier {
+    std::string text;     // engine mnemonics, without [[ ]]; empty for silence-silence
+    int firstIndex = -1;  // the first phoneme's position among the spoken phonemes, -1 for "_"
+    bool secondIsSilence = false;
+};
+Carrier carrierFor(const Phoneme& left, const Phoneme& right);
+
+// The diphone as cut: samples at kVoiceRate and where the first phoneme ends.
+struct CutDiphone {
+    std::vector<float> samples;
+    std::size_t boundary = 0;
+};
+
+// Says the carrier (in this process: call it in a fresh one) and cuts the diphone.
+bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std::string& error);
+
+}  // namespace mbrolavoice
