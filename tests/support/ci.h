@@ -1,0 +1,29 @@
+// On a CI machine every test tool is installed and the run is set up for every test,
+// so a test that cannot do its work there has found a fault: it fails instead of
+// skipping, or the run would report success for a check that never happened.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kalimo::testing {
+
+inline bool onCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::strcmp(ci, "0") != 0 && std::strcmp(ci, "false") != 0;
+}
+
+}  // namespace kalimo::testing
+
+// Skips the test (or, on CI, fails it) for a missing prerequisite; returns from the
+// test body or fixture function like GTEST_SKIP. `why` may be a chain ("a" << b).
+#define KALIMO_SKIP_OR_FAIL_ON_CI(why)     \
+    switch (0)                             \
+    case 0:                                \
+    default:                               \
+        if (!::kalimo::testing::onCi())    \
+            GTEST_SKIP() << why;           \
+        else                               \
+            FAIL() << why << " (CI is set, where this must run)"
