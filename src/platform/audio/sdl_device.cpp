@@ -190,10 +190,13 @@ private:
 }  // namespace
 
 int sdlPeriodFor(std::uint32_t rate) {
-    // About 8 ms of frames in steps of 32: a key that the player notices up to 10 ms
-    // late (its ring-full poll) still silences the sound within 20 ms.
-    std::uint64_t frames = (static_cast<std::uint64_t>(rate) * 8 / 1000 + 16) / 32 * 32;
-    return static_cast<int>(std::clamp<std::uint64_t>(frames, 64, 256));
+    // About 14 ms of frames in steps of 32. The sound server holds about one period
+    // and plays it out while the device closes, so a stop is heard about a period after
+    // the key, plus the server's own few milliseconds. Timed at a sound server's output
+    // (wav_stop_bench monitor), periods of 12 ms and less broke off now and then on a
+    // busy machine; 14 ms never did.
+    std::uint64_t frames = (static_cast<std::uint64_t>(rate) * 14 / 1000 + 16) / 32 * 32;
+    return static_cast<int>(std::clamp<std::uint64_t>(frames, 64, 1024));
 }
 
 SdlPlaybackStats sdlPlaybackStats() {
