@@ -201,7 +201,7 @@ int monitor(int runs) {
         }
         // A key between two words finds the voice already quiet.
         if (stop.silentNs < keyAt) ++quietAtKey;
-        engine.push_back(std::max(0.0, (stop.silentNs - keyAt) / ms) + engineSinkMs);
+        engine.push_back(std::max(0.0, (stop.silentNs - keyAt) / ms + engineSinkMs));
     }
     espeak_Terminate();
 

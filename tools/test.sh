@@ -9,9 +9,11 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 # on one display.
 ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)")
 # The window tests get a virtual display of their own, also under a desktop: they
-# type keys into the display and take its keyboard focus.
+# type keys into the display and take its keyboard focus. The search for a free
+# display number starts at a random one, so that runs started together (other
+# worktrees on the same machine) seldom reach for the same.
 if command -v xvfb-run > /dev/null; then
-  xvfb-run -a -s "-screen 0 1280x800x24" "${ctest_cmd[@]}"
+  xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "${ctest_cmd[@]}"
 else
   "${ctest_cmd[@]}"
 fi
