@@ -17,13 +17,13 @@ packages=(
 )
 # Testing: the test framework; a virtual display to type into and photograph; a
 # terminal multiplexer; readers of the files we write; the fuzzer's compiler; the
-# benchmarks' timer, memory checker and private sound server; a sound editor.
+# benchmarks' timers, memory checker and private sound server; a sound editor.
 test_packages=(
   libgtest-dev
   xvfb xauth xdotool imagemagick tmux
   liblnk-utils desktop-file-utils
   clang libclang-rt-14-dev
-  hyperfine valgrind pulseaudio pulseaudio-utils libpulse-dev sox
+  hyperfine valgrind time bc pulseaudio pulseaudio-utils libpulse-dev sox
 )
 case "${1:-}" in
   "") ;;
