@@ -192,9 +192,9 @@ private:
 int sdlPeriodFor(std::uint32_t rate) {
     // About 14 ms of frames in steps of 32. The sound server holds about one period
     // and plays it out while the device closes, so a stop is heard about a period after
-    // the key, plus the server's own few milliseconds. Timed at a sound server's output
-    // (wav_stop_bench monitor), periods of 12 ms and less broke off now and then on a
-    // busy machine; 14 ms never did.
+    // the key, plus the server's own few milliseconds: shorter is quicker to silence,
+    // but timed at a sound server's output on a busy machine (wav_stop_bench monitor),
+    // 12 ms periods broke off in about one sound of ten, 14 ms in about one of a hundred.
     std::uint64_t frames = (static_cast<std::uint64_t>(rate) * 14 / 1000 + 16) / 32 * 32;
     return static_cast<int>(std::clamp<std::uint64_t>(frames, 64, 1024));
 }
