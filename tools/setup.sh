@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
 # Installs what KALIMO needs from Debian and builds it into build/ (laid out like an
 # installation: build/bin, build/etc/kalimo, build/share/kalimo). Safe to run again.
+#
+#   bash tools/setup.sh           what building and running the programs needs
+#   bash tools/setup.sh --tests   that and the tools the tests, benchmarks and
+#                                 fuzzing use (bash tools/test.sh asks for this)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Building, and running: the window and sound (SDL2), fonts, and the speech engine
+# the voice data is made from, with the word list the unit database must cover.
 packages=(
-  build-essential cmake ninja-build pkg-config libgtest-dev
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   espeak-ng libespeak-ng-dev wbrazilian libsoxr-dev
-  xvfb xauth xdotool imagemagick tmux sox
-  clang libclang-rt-14-dev
-  liblnk-utils desktop-file-utils hyperfine valgrind time bc
 )
+# Testing: the test framework; a virtual display to type into and photograph; a
+# terminal multiplexer; readers of the files we write; the fuzzer's compiler; the
+# benchmarks' timers, memory checker and private sound server; a sound editor.
+test_packages=(
+  libgtest-dev
+  xvfb xauth xdotool imagemagick tmux
+  liblnk-utils desktop-file-utils
+  clang libclang-rt-14-dev
+  hyperfine valgrind time bc pulseaudio pulseaudio-utils libpulse-dev sox
+)
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: bash tools/setup.sh [--tests]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

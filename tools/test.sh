@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds (installing what is missing) and runs every test.
+# Installs the test tools too, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
+bash tools/setup.sh --tests
 build=${KALIMO_BUILD_DIR:-build}
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
-# With no display of its own, the window tests get a virtual one.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-  xvfb-run -a -s "-screen 0 1280x800x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Each test has its own timeout (tests/CMakeLists.txt); the window tests take turns
+# on one display.
+ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)")
+# The window tests get a virtual display of their own, also under a desktop: they
+# type keys into the display and take its keyboard focus. The search for a free
+# display number starts at a random one, so that runs started together (other
+# worktrees on the same machine) seldom reach for the same.
+if command -v xvfb-run > /dev/null; then
+  xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "${ctest_cmd[@]}"
 else
-  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+  "${ctest_cmd[@]}"
 fi

@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/shell_link.h"
+#include "support/ci.h"
 #include "support/world.h"
 
 using namespace platform;
@@ -312,7 +313,10 @@ TEST(ShellLinkFile, ReadOnlyFolderIsRefused) {
     ASSERT_TRUE(saveShellLink({"C:\\old.exe", "", 0, true}, file));
     const std::string oldBytes = kalimo::testing::readFile(file);
     ASSERT_EQ(::chmod(dir.path.c_str(), 0555), 0);
-    if (::access(dir.path.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    // Root writes into any folder; the test suite runs this one as an ordinary user
+    // (tests/CMakeLists.txt), so only a run by hand as root gets here.
+    if (::access(dir.path.c_str(), W_OK) == 0)
+        KALIMO_SKIP_OR_FAIL_ON_CI("running with rights that ignore folder permissions");
     EXPECT_FALSE(saveShellLink(sample, file));
     EXPECT_EQ(kalimo::testing::readFile(file), oldBytes);
     EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{"atalho.lnk"});

@@ -27,6 +27,7 @@
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/window_backend.h"
 #include "sound/sound.h"
+#include "support/ci.h"
 #include "support/world.h"
 
 namespace {
@@ -193,8 +194,8 @@ protected:
         // No desktop: SDL's dummy driver still gives a window surface to read.
         if (!display || !*display) driver_ = std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", "dummy");
         backend_ = makeWindowBackend();
-        if (!backend_->start()) GTEST_SKIP() << "no video driver can be started";
-        if (!haveFallbackFace()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+        if (!backend_->start()) KALIMO_SKIP_OR_FAIL_ON_CI("no video driver can be started");
+        if (!haveFallbackFace()) KALIMO_SKIP_OR_FAIL_ON_CI("DejaVu Sans Mono is not installed");
         ASSERT_TRUE(backend_->createWindow("Teste \xE7", width, height));
         backend_->showWindow(false);
     }
@@ -466,6 +467,17 @@ void pumpFor(std::chrono::milliseconds span) {
     }
 }
 
+// Without a window manager nobody hands out the focus: a shown window asks for it
+// itself, and asks again while it waits, since a window that another test on the
+// same display showed or closed meanwhile may have taken it or dropped it.
+bool waitForFocus(WindowHandle w) {
+    for (int i = 0; i < 100 && !isActiveWindow(w); ++i) {
+        if (i % 10 == 9) showWindow(w, false);
+        pumpFor(std::chrono::milliseconds(20));
+    }
+    return isActiveWindow(w);
+}
+
 // The test installs the window backend as the program's own; a fresh headless world
 // replaces it at the end, however the test ends.
 struct WorldRestorer {
@@ -474,18 +486,17 @@ struct WorldRestorer {
 
 TEST(WindowBackendKeys, KeysTypedOnTheDisplayArriveAsMessages) {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (!display || !*display) KALIMO_SKIP_OR_FAIL_ON_CI("no X display");
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) KALIMO_SKIP_OR_FAIL_ON_CI("xdotool is not installed");
     auto window = makeWindowBackend();
-    if (!window->start() || sdl::videoDriver(*window) != "x11") GTEST_SKIP() << "no X display can be opened";
+    if (!window->start() || sdl::videoDriver(*window) != "x11") KALIMO_SKIP_OR_FAIL_ON_CI("no X display can be opened");
     WorldRestorer restore;
     installBackend(std::move(window));
     received.clear();
     WindowHandle w = createWindow(recordingProc, "kalimo-window-backend-test", 400, 300);
     ASSERT_NE(w, 0);
     showWindow(w, false);
-    for (int i = 0; i < 100 && !isActiveWindow(w); ++i) pumpFor(std::chrono::milliseconds(20));
-    if (!isActiveWindow(w)) GTEST_SKIP() << "the window did not get the keyboard focus";
+    if (!waitForFocus(w)) KALIMO_SKIP_OR_FAIL_ON_CI("the window did not get the keyboard focus");
     int rc = std::system(
         "xdotool type --delay 30 'aB' && xdotool key --delay 30 ctrl+c shift+Tab alt+x F10 Return BackSpace "
         "ctrl+Return KP_Enter");

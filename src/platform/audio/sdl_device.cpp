@@ -190,10 +190,13 @@ private:
 }  // namespace
 
 int sdlPeriodFor(std::uint32_t rate) {
-    // About 8 ms of frames in steps of 32: a key that the player notices up to 10 ms
-    // late (its ring-full poll) still silences the sound within 20 ms.
-    std::uint64_t frames = (static_cast<std::uint64_t>(rate) * 8 / 1000 + 16) / 32 * 32;
-    return static_cast<int>(std::clamp<std::uint64_t>(frames, 64, 256));
+    // About 14 ms of frames in steps of 32. The sound server holds about one period
+    // and plays it out while the device closes, so a stop is heard about a period after
+    // the key, plus the server's own few milliseconds: shorter is quicker to silence,
+    // but timed at a sound server's output on a busy machine (wav_stop_bench monitor),
+    // 12 ms periods broke off in about one sound of ten, 14 ms in about one of a hundred.
+    std::uint64_t frames = (static_cast<std::uint64_t>(rate) * 14 / 1000 + 16) / 32 * 32;
+    return static_cast<int>(std::clamp<std::uint64_t>(frames, 64, 1024));
 }
 
 SdlPlaybackStats sdlPlaybackStats() {
