@@ -224,7 +224,13 @@ std::string hostPath(const std::string& core) {
     for (const std::string& part : parts) {
         std::string direct = cp1252ToUtf8(part);
         std::string chosen = direct;
-        if (part != "." && part != ".." && !hostEntryExists(joinHost(host, direct))) {
+        // Only a short name (it holds '~'), a shown name with a character the code page
+        // lacks (shown as '?') or one with an accented letter (the host name may be in
+        // another encoding) can stand for another host name; a plain name that does not
+        // exist is looked for no further, so a missing file costs no directory listing.
+        const bool mayStandForAnother =
+            std::any_of(part.begin(), part.end(), [](char c) { return c == '~' || c == '?' || static_cast<unsigned char>(c) >= 0x80; });
+        if (mayStandForAnother && part != "." && part != ".." && !hostEntryExists(joinHost(host, direct))) {
             std::vector<FindRecord> entries;
             if (listHost(host, entries)) {
                 const std::string wanted = upper(part);
