@@ -10,14 +10,16 @@ reduces both to one phoneme set and reports
     the end of the word (a one-vowel word, which the translator leaves unmarked
     on purpose, counts as right when it carries no mark).
 
-The common phoneme set keeps what both sides write from the spelling and drops
-what only one of them can know:
-  * open and closed e/o are one vowel each (the rules mark them only where the
-    spelling shows them); espeak's reduced unstressed a (&) is a;
+The common phoneme set keeps apart everything a listener hears as different, and
+drops only what is spelling-free detail:
+  * open and closed e, o are different vowels (our plain e o are open, e^ o^
+    closed; espeak's E O open, e o closed); espeak's reduced unstressed a (&) is a;
   * glides are their vowels (y j I -> i, w U -> u): hiatus or diphthong is a
     question of syllables, checked by the stress figure;
-  * a nasal vowel before a nasal consonant and a vowel is oral (its nasality is
-    predictable there: espeak writes it for stressed vowels only);
+  * a nasal e, i, o, u before a nasal consonant and a vowel is oral (a light,
+    predictable nasality that espeak writes in a few words only); a nasal a there
+    stays nasal: Brazilians say cama, ano, banana with the closed nasal [ɐ̃] of the
+    stressed syllable, a different vowel from the open [a];
   * espeak's nasal codas (N, m before a consonant, the I of eIN) become the
     vowel's nasality; word-final eIN is e~ i like our e~y;
   * taps r * R are r, the strong x is our rr; secondary stress, epenthetic @,
@@ -27,10 +29,13 @@ Known espeak slips (KNOWN_SLIPS below: a few documented patterns where espeak is
 wrong for Brazil) are counted with espeak corrected; the figures without the
 corrections are printed too.
 
-With --strict, open and closed e, o are told apart as well (our plain e o are
-open, e^ o^ closed; espeak's E O open): a harder figure, shown for information.
+With --loose, open and closed e, o count as one vowel each and a nasal a before
+a nasal consonant as oral: an older, flattering figure, kept for comparison only.
 
-  bench/g2p/quality.py [--count 500] [--seed 1252] [--strict] [--show 40]
+Words where ours is right and espeak-ng wrong (ESPEAK_WRONG below, each with the
+reason) count as agreeing and are listed, so the figure never hides them.
+
+  bench/g2p/quality.py [--count 600] [--seed 1252] [--loose] [--show 40]
                        [--tool build/bench/g2p/kalimo-g2p] [--cache espeak.json]
 
 The word list (default /usr/share/dict/brazilian, Debian's wbrazilian) is read as
@@ -119,9 +124,15 @@ KNOWN_SLIPS = [
 ]
 
 
+# Words of the samples where our rules are right and espeak-ng 1.51 is wrong for
+# Brazil, each with the reason: they count as agreeing and are always listed.
+ESPEAK_WRONG = {
+}
+
+
 # ---- our phonetic string ------------------------------------------------------------
 
-STRICT = False   # --strict: open and closed e, o are told apart (E O open)
+STRICT = True   # --loose clears it: open and closed e, o merged
 
 
 def reduce_ours(phonetic):
@@ -240,7 +251,8 @@ def normalise(tokens):
     """Rules shared by both sides (allophonic nasality before a nasal consonant)."""
     out = list(tokens)
     for k in range(len(out) - 2):
-        if out[k].endswith("~") and out[k + 1] in ("m", "n", "J") and is_vowel(out[k + 2]):
+        if out[k].endswith("~") and out[k + 1] in ("m", "n", "J") and is_vowel(out[k + 2]) and \
+                not (STRICT and out[k] == "a~"):
             out[k] = out[k][:-1]
     return out
 
@@ -312,6 +324,8 @@ def evaluate(words, mine, theirs, use_slips):
                     slip = name
                     break
         same = a == b
+        if not same and w in ESPEAK_WRONG:
+            same, slip = True, "espeak-ng wrong: " + ESPEAK_WRONG[w]
         one_vowel = sum(1 for ch in w.lower() if ch in "aeiouáéíóúâêôãõàü") <= 1
         if sa is None:
             stress_ok = one_vowel
@@ -327,17 +341,18 @@ def main():
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--words", default="/usr/share/dict/brazilian")
-    ap.add_argument("--count", type=int, default=500)
+    ap.add_argument("--count", type=int, default=600)
     ap.add_argument("--seed", type=int, default=1252)
     ap.add_argument("--rules", default=os.path.join(ROOT, "voices", "diphone", "regras.rgr"))
     ap.add_argument("--exceptions", default=os.path.join(ROOT, "voices", "diphone", "portug.exc"))
     ap.add_argument("--tool", help="kalimo-g2p (default: the newest build*/bench/g2p/kalimo-g2p, else built now)")
     ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
     ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
-    ap.add_argument("--strict", action="store_true", help="tell open and closed e, o apart too")
+    ap.add_argument("--loose", action="store_true",
+                    help="merge open and closed e, o and the nasal a before m, n, nh (flattering)")
     args = ap.parse_args()
     global STRICT
-    STRICT = args.strict
+    STRICT = not args.loose
 
     if not shutil.which("espeak-ng"):
         sys.exit("espeak-ng is not installed (apt-get install espeak-ng)")
@@ -358,9 +373,12 @@ def main():
         results = evaluate(words, mine, theirs, use_slips)
         agree = sum(r[1] for r in results)
         stress = sum(r[2] for r in results)
+        both = sum(r[1] and r[2] for r in results)
         label = "with the known espeak slips corrected" if use_slips else "against espeak as it stands"
-        print(f"{label}: phonemes agree {agree}/{len(results)} = {100.0 * agree / len(results):.1f} %, "
-              f"stress right {stress}/{len(results)} = {100.0 * stress / len(results):.1f} %")
+        n = len(results)
+        print(f"{label} ({'strict' if STRICT else 'loose'}): phonemes agree {agree}/{n} = {100.0 * agree / n:.1f} %, "
+              f"stress right {stress}/{n} = {100.0 * stress / n:.1f} %, "
+              f"both {both}/{n} = {100.0 * both / n:.1f} %")
     slipped = [(r[0], r[7]) for r in results if r[7]]
     print(f"words of the sample that a known slip concerns: {len(slipped)}" +
           "".join(f"\n  {w}: {name}" for w, name in slipped))
