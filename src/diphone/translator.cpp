@@ -502,11 +502,15 @@ void markStress(std::string& w, bool accented, int vowels) {
             }
         }
         if (mark >= 0) {
-            // A decision taken at the first letter comes too late to mark anything.
-            if (i > 0 && mark < n) w[mark] = upper(w[mark]);
+            // A decision reached at the first letter marks too: a word left without its
+            // stressed vowel (Ana, liga, pinta) would be played shortened throughout.
+            if (mark < n) w[mark] = upper(w[mark]);
             return;
         }
     }
+    // The scan ran out while an i or u opened the word before a vowel: that i or u
+    // is the stressed one (uva, ia).
+    if (state == State::InnerIU) w[0] = upper(w[0]);
 }
 
 std::string translateText(const std::string& text) {

@@ -105,8 +105,11 @@ TEST(MarkStress, FromTheEnding) {
         // The silent u of que, gue is not the stressed vowel.
         {"toque", "tOque"},     {"galguem", "gAlguem"}, {"indiquem", "indIquem"}, {"pagues", "pAgues"},
         {"seguia", "seguIa"},   {"algum", "algUm"},
-        // A decision reached at the first letter marks nothing.
-        {"ele", "ele"},         {"uva", "uva"},       {"pinta", "pinta"},
+        // A decision reached at the first letter marks too, and an i or u opening
+        // the word before its last vowel is the stressed one.
+        {"ele", "Ele"},         {"uva", "Uva"},       {"pinta", "pInta"},    {"ana", "Ana"},
+        {"silva", "sIlva"},     {"liga", "lIga"},     {"litros", "lItros"},  {"numa", "nUma"},
+        {"busca", "bUsca"},     {"ia", "Ia"},         {"ovo", "Ovo"},
     };
     for (const Case& c : cases) {
         std::string w = c.word;
@@ -209,10 +212,10 @@ TEST(Rules, EveryContextSymbol) {
         {"(S)#B=Z|", "saeb", "[Z/A/e/b]"},
         // & one of l m n r z.
         {"(A)&=Q|", "alma", "[Q/l/m/a]"},
-        {"(A)&=Q|", "atma", "[a/t/m/a]"},
+        {"(A)&=Q|", "atma", "[A/t/m/a]"},
         // * a consonant other than r and l, not moving; fails at the end.
         {"(A)*T=Q|", "atas", "[Q/t/a/s]"},
-        {"(A)*=Q|", "arma", "[a/r/m/a]"},
+        {"(A)*=Q|", "arma", "[A/r/m/a]"},
         {"(E)*=Q|", "se", "[s/e]"},
         // + e or i, with its mark.
         {"(C)+A=S|", "cea", "[S/E/a]"},
@@ -222,14 +225,14 @@ TEST(Rules, EveryContextSymbol) {
         {"(A)[=Q|", "ca", "[c/Q]"},
         {"(A)[T=Q|", "cat", "[c/Q/t]"},
         {"(A)[=Q|", "cha", "[c/h/Q]"},
-        {"(N)[=Q|", "anha", "[a/n/h/a]"},
+        {"(N)[=Q|", "anha", "[A/n/h/a]"},
         // \ an s if there is one; never fails.
         {"(O)\\%=Q|", "bolos", "[b/O/l/Q/s]"},
         {"(O)\\%=Q|", "bolo", "[b/O/l/Q]"},
         // ] a or o, or a mark after one; fails outside.
-        {"](S)=Z|", "asa", "[a/Z/a]"},
+        {"](S)=Z|", "asa", "[A/Z/a]"},
         {"](S)=Z|", cp("ãs"), "[a~/Z]"},
-        {"](S)=Z|", "esa", "[e/s/a]"},
+        {"](S)=Z|", "esa", "[E/s/a]"},
         {"](A)=Q|", "a", "[a]"},
         // _ the start of the word, a vowel, or a mark after a vowel.
         {"_(R)=W|", "rir", "[W/i/W]"},
@@ -281,7 +284,7 @@ TEST(RuleLoader, BadFiles) {
     // the later parts stay empty. No "(" or an empty focus: the line is ignored.
     useRules("(A)=a\n(B)\n(C\nD(\n()=x|\nno rule here\n\n(E)=e|\r\n");
     EXPECT_EQ(diphone::ruleCount(), 4u);
-    EXPECT_EQ(translateText("abce"), "[a///e]");
+    EXPECT_EQ(translateText("abce"), "[A///e]");
     // Focus characters outside space.._ are never consulted; other bytes compare as
     // they stand.
     useRules(std::string("(a)=q|\n(\x01)=q|\n(\xC1)=q|\n(A)\x02=q|\n(A\0)=q|\n(A)=a|\n", 44));
