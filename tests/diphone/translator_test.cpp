@@ -75,7 +75,7 @@ TEST(PreTranslate, AccentsAndSpecialLetters) {
         {"ã", "a~"},
         {"ÁÉÍÓÚ", "a'e'i'o'u'"},
         {"àâêôõ", "a`a^e^o^o~"},
-        {"ëü", "e\"u"},
+        {"ëü", "e\"u\""},
         {"Wagner", "uagner"},
         {"w", "w"},
         {"y", "y"},
@@ -339,7 +339,7 @@ TEST_F(OurRules, SibilantsAndX) {
         {"nascer", "[ n/a/ s/E^/r]"},   {"passo", "[ p/A/ s/u]"},       {"sapo", "[ s/A/ p/u]"},
         {"mesmo", "[ m/E^/z/ m/u]"},    {"desde", "[ d/E^/z/ dj/i]"},   {"zebra", "[ z/E^/ b/r/a]"},
         {"luz", "[ l/u/s]"},            {"felizmente", "[ f/e^/ l/i/z/ m/E~/ tch/i]"},
-        {"xadrez", "[ x/a/ d/r/E^/s]"}, {"exame", "[e^/ z/A/ m/i]"},    {"exceção", "[e^/ s/e^/ s/A~w]"},
+        {"xadrez", "[ x/a/ d/r/E^/s]"}, {"exame", "[e^/ z/A~/ m/i]"},    {"exceção", "[e^/ s/e^/ s/A~w]"},
         {"táxi", "[ t/A/ ks/i]"},       {"próximo", "[ p/r/O/ s/i/ m/u]"}, {"baixo", "[ b/A/y/ x/u]"},
         {"enxada", "[e~/ x/A/ d/a]"},   {"chave", "[ x/A/ v/i]"},       {"homens", "[/O^/ m/e~y/s]"},
     });
@@ -347,7 +347,7 @@ TEST_F(OurRules, SibilantsAndX) {
 
 TEST_F(OurRules, LiquidsAndNasalConsonants) {
     check({
-        {"filho", "[ f/I/ ly/u]"},      {"banho", "[ b/A/ nh/u]"},      {"carro", "[ k/A/ rr/u]"},
+        {"filho", "[ f/I/ ly/u]"},      {"banho", "[ b/A~/ nh/u]"},      {"carro", "[ k/A/ rr/u]"},
         {"rato", "[ rr/A/ t/u]"},       {"honra", "[/O~/ rr/a]"},       {"Israel", "[i/z/ rr/a /E/w]"},
         {"caro", "[ k/A/ r/u]"},        {"porta", "[ p/O/r/ t/a]"},     {"cantar", "[ k/a~/ t/A/r]"},
         {"prato", "[ p/r/A/ t/u]"},     {"alto", "[A/w/ t/u]"},         {"Brasil", "[ b/r/a/ z/I/w]"},
@@ -378,6 +378,68 @@ TEST_F(OurRules, VowelsNasalsAndDiphthongs) {
         {"muito", "[ m/U~y/ t/u]"},     {"pãozinho", "[ p/a~w/ z/I/ nh/u]"},
         {"gostosa", "[ g/o^/s/ t/O/ z/a]"},
     });
+}
+
+TEST_F(OurRules, OpenAndClosedStressedVowels) {
+    check({
+        // Plurals with an open o, present-tense verbs, the -ela, -ola, -exo families.
+        {"jogos", "[ j/O/ g/u/s]"},     {"ovos", "[O/ v/u/s]"},         {"portos", "[ p/O/r/ t/u/s]"},
+        {"fogos", "[ f/O/ g/u/s]"},     {"jogo", "[ j/O^/ g/u]"},       {"pele", "[ p/E/ l/i]"},
+        {"leva", "[ l/E/ v/a]"},        {"levam", "[ l/E/ v/a~w]"},     {"pega", "[ p/E/ g/a]"},
+        {"joga", "[ j/O/ g/a]"},        {"molha", "[ m/O/ ly/a]"},      {"janela", "[ j/a/ n/E/ l/a]"},
+        {"escola", "[e^/s/ k/O/ l/a]"}, {"sexo", "[ s/E/ ks/u]"},       {"parece", "[ p/a/ r/E/ s/i]"},
+        // The exceptions and the closed families stay closed.
+        {"estrela", "[e^/s/ t/r/E^/ l/a]"}, {"chega", "[ x/E^/ g/a]"}, {"toda", "[ t/O^/ d/a]"},
+        {"editora", "[e^/ dj/i/ t/O^/ r/a]"}, {"nome", "[ n/O^/ m/i]"},
+        // Only the stressed vowel opens: unstressed e before a final l is closed.
+        {"amável", "[a/ m/A/ v/e^/w]"}, {"papel", "[ p/a/ p/E/w]"},
+    });
+}
+
+TEST_F(OurRules, NasalStressedAAndX) {
+    check({
+        {"cama", "[ k/A~/ m/a]"},       {"ano", "[A~/ n/u]"},           {"semana", "[ s/e^/ m/A~/ n/a]"},
+        {"banana", "[ b/a/ n/A~/ n/a]"}, {"enxame", "[e~/ x/A~/ m/i]"},  {"câmara", "[ k/A~/ m/a/ r/a]"},
+        {"amigo", "[a/ m/I/ g/u]"},     {"ganhar", "[ g/a~/ nh/A/r]"},
+        {"tóxico", "[ t/O/ ks/i/ k/u]"}, {"fixo", "[ f/I/ ks/u]"},      {"reflexo", "[ rr/e^/ f/l/E/ ks/u]"},
+        {"anexo", "[a/ n/E/ ks/u]"},    {"exceto", "[e^/ s/E/ t/u]"},   {"máximo", "[ m/A/ s/i/ m/u]"},
+        {"auxílio", "[a/w/ s/I/ l/i /u]"}, {"êxito", "[E^/ z/i/ t/u]"},
+    });
+}
+
+TEST_F(OurRules, SoundedU) {
+    // With the diaeresis of the older spelling and without it, as written today.
+    check({
+        {"freqüente", "[ f/r/e^/ k/w/E~/ tch/i]"}, {"frequente", "[ f/r/e^/ kw/E~/ tch/i]"},
+        {"agüentar", "[a/ g/w/e~/ t/A/r]"},        {"aguentar", "[a/ gw/e~/ t/A/r]"},
+        {"cinqüenta", "[ s/i~/ k/w/E~/ t/a]"},     {"cinquenta", "[ s/i~/ kw/E~/ t/a]"},
+        {"tranqüilo", "[ t/r/a~/ k/w/I/ l/u]"},    {"tranquilo", "[ t/r/a~/ kw/I/ l/u]"},
+        {"lingüiça", "[ l/i~/ g/w/I/ s/a]"},       {"linguiça", "[ l/i~/ gw/I/ s/a]"},
+        {"bilíngue", "[ b/i/ l/I~/ gw/i]"},        {"guerra", "[ g/E/ rr/a]"},
+    });
+}
+
+TEST_F(OurRules, EveryWordHasItsStress) {
+    check({
+        {"Ana", "[A~/ n/a]"},           {"Silva", "[ s/I/w/ v/a]"},     {"liga", "[ l/I/ g/a]"},
+        {"litros", "[ l/I/ t/r/u/s]"},  {"numa", "[ n/U/ m/a]"},        {"busca", "[ b/U/s/ k/a]"},
+    });
+}
+
+TEST_F(OurRules, ComputingLoanwords) {
+    check({
+        {"site", "[ s/A/y/ tch/i]"},    {"mouse", "[ m/A/w/ z/i]"},     {"web", "[ w/E/ b/i]"},
+        {"windows", "[ w/I~/ d/o^/w/s]"}, {"internet", "[i~/ t/e^/r/ n/E/ tch/i]"},
+        {"software", "[ s/O/ f/ t/ w/e/r]"}, {"hardware", "[ rr/A/r/ d/ w/e/r]"},
+        {"download", "[ d/a/w/ l/O^/w/ dj/i]"}, {"upload", "[a/ p/i/ l/O^/w/ dj/i]"},
+        {"email", "[i/ m/E^/y/w]"},     {"online", "[o~/ l/A/y/ n/i]"}, {"offline", "[o/ f/i/ l/A/y/ n/i]"},
+        {"login", "[ l/o^/ g/I~]"},     {"link", "[ l/I~/ k/i]"},       {"backup", "[ b/e/ k/A/ p/i]"},
+        {"browser", "[ b/r/A/w/ z/e^/r]"}, {"chat", "[ x/E/ tch/i]"},   {"drive", "[ d/r/A/y/ v/i]"},
+        {"wifi", "[ w/a/y/ f/A/y]"},    {"app", "[E/ p/i]"},
+    });
+    // e-mail is two runs for the speaker ("e" and "mail"); pen drive two words.
+    EXPECT_EQ(translateText("mail"), "[ m/E^/y/w]");
+    EXPECT_EQ(translateText("pen drive"), "[ p/e~y][ d/r/A/y/ v/i]");
 }
 
 TEST_F(OurRules, ExceptionsForFrequentWords) {
