@@ -41,6 +41,8 @@ bool renderSpeech(const std::string& text, std::vector<std::int16_t>& samples, s
     bool ok = false;
     {
         espeak_SetParameter(espeakRATE, kWordsPerMinute, 0);
+        espeak_SetParameter(espeakPITCH, kVoicePitch, 0);
+        espeak_SetParameter(espeakRANGE, 0, 0);
         espeak_SetSynthCallback(collect);
         collected = &samples;
         espeak_ERROR r = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
