@@ -25,6 +25,11 @@ inline constexpr int kVoicePitch = 60;
 // False with the reason in `error`, and the engine stopped again.
 bool startEngine(int options, std::string& error);
 
-bool renderSpeech(const std::string& text, std::vector<std::int16_t>& samples, std::string& error);
+// The rate the recordings of the letters directory itself are said at: a little
+// slower than the engine's default, for single words and names heard out of context.
+inline constexpr int kRecordingWordsPerMinute = 165;
+
+bool renderSpeech(const std::string& text, int wordsPerMinute, std::vector<std::int16_t>& samples,
+                  std::string& error);
 
 }  // namespace voicebuilder
