@@ -8,7 +8,9 @@
 // The cut is what separates a stressed vowel said on its own from an unstressed
 // one inside a word at that rate, as the voice itself times them (about 190 and
 // 90 ms at 170 words a minute); "keep" is about the shortest syllable, a tap and
-// an unstressed vowel.
+// an unstressed vowel. The pairs are tuned so that plain sentences at each speed
+// keep the pace the engine itself keeps at that rate, with no gap between the words
+// of a phrase (INTERPALn=0): bench/voice/rhythm.py measures both.
 #pragma once
 
 namespace unitbuilder {
