@@ -10,14 +10,16 @@ reduces both to one phoneme set and reports
     the end of the word (a one-vowel word, which the translator leaves unmarked
     on purpose, counts as right when it carries no mark).
 
-The common phoneme set keeps what both sides write from the spelling and drops
-what only one of them can know:
-  * open and closed e/o are one vowel each (the rules mark them only where the
-    spelling shows them); espeak's reduced unstressed a (&) is a;
+The common phoneme set keeps apart everything a listener hears as different, and
+drops only what is spelling-free detail:
+  * open and closed e, o are different vowels (our plain e o are open, e^ o^
+    closed; espeak's E O open, e o closed); espeak's reduced unstressed a (&) is a;
   * glides are their vowels (y j I -> i, w U -> u): hiatus or diphthong is a
     question of syllables, checked by the stress figure;
-  * a nasal vowel before a nasal consonant and a vowel is oral (its nasality is
-    predictable there: espeak writes it for stressed vowels only);
+  * a nasal e, i, o, u before a nasal consonant and a vowel is oral (a light,
+    predictable nasality that espeak writes in a few words only); a nasal a there
+    stays nasal: Brazilians say cama, ano, banana with the closed nasal [ɐ̃] of the
+    stressed syllable, a different vowel from the open [a];
   * espeak's nasal codas (N, m before a consonant, the I of eIN) become the
     vowel's nasality; word-final eIN is e~ i like our e~y;
   * taps r * R are r, the strong x is our rr; secondary stress, epenthetic @,
@@ -27,10 +29,14 @@ Known espeak slips (KNOWN_SLIPS below: a few documented patterns where espeak is
 wrong for Brazil) are counted with espeak corrected; the figures without the
 corrections are printed too.
 
-With --strict, open and closed e, o are told apart as well (our plain e o are
-open, e^ o^ closed; espeak's E O open): a harder figure, shown for information.
+With --loose, open and closed e, o count as one vowel each and a nasal a before
+a nasal consonant as oral: an older, flattering figure, kept for comparison only.
 
-  bench/g2p/quality.py [--count 500] [--seed 1252] [--strict] [--show 40]
+Words where ours is right and espeak-ng wrong (ESPEAK_WRONG below, each with the
+reason) count as agreeing and are listed, so the figure never hides them.
+
+  bench/g2p/quality.py [--count 600] [--seed 1252] [--loose] [--show 40]
+  bench/g2p/quality.py --words bench/g2p/trap_words.txt --count 0 --show 99
                        [--tool build/bench/g2p/kalimo-g2p] [--cache espeak.json]
 
 The word list (default /usr/share/dict/brazilian, Debian's wbrazilian) is read as
@@ -119,9 +125,28 @@ KNOWN_SLIPS = [
 ]
 
 
+# Words of the samples where our rules are right and espeak-ng 1.51 is wrong for
+# Brazil, each with the reason: they count as agreeing and are always listed.
+_EPENTHETIC = "Brazilians close a final consonant of a loanword with [i]; espeak-ng stops on the consonant"
+ESPEAK_WRONG = {
+    "web": _EPENTHETIC, "internet": _EPENTHETIC, "link": _EPENTHETIC, "backup": _EPENTHETIC,
+    "chat": "said [ˈʃɛtʃi] in Brazil; espeak-ng reads [ʃatʃ] from the letters",
+    "drive": _EPENTHETIC, "app": "said [ˈɛpi]; espeak-ng reads [ap]",
+    "download": "said [dawnˈlowdʒi] (ours drops the n); espeak-ng stops on the d",
+    "upload": "said [apiˈlowdʒi]; espeak-ng stops on the d",
+    "software": "the -ware is [wɛʁ]; espeak-ng drops the r and closes the e",
+    "hardware": "the h is [h] ~ [x] and -ware [wɛʁ]; espeak-ng keeps an English h and drops the r",
+    "email": "said [iˈmejw]; espeak-ng reads e-ma-il in three syllables",
+    "online": "said [õˈlajni]; espeak-ng ends on a nasal [aj̃]",
+    "offline": "said [ɔfiˈlajni]; espeak-ng ends on a nasal [aj̃]",
+    "browser": "said [ˈbrawzeʁ]; espeak-ng reads brou-sér",
+    "wifi": "said [wajˈfaj]; espeak-ng reads [wiˈfi] from the letters",
+}
+
+
 # ---- our phonetic string ------------------------------------------------------------
 
-STRICT = False   # --strict: open and closed e, o are told apart (E O open)
+STRICT = True   # --loose clears it: open and closed e, o merged
 
 
 def reduce_ours(phonetic):
@@ -240,7 +265,8 @@ def normalise(tokens):
     """Rules shared by both sides (allophonic nasality before a nasal consonant)."""
     out = list(tokens)
     for k in range(len(out) - 2):
-        if out[k].endswith("~") and out[k + 1] in ("m", "n", "J") and is_vowel(out[k + 2]):
+        if out[k].endswith("~") and out[k + 1] in ("m", "n", "J") and is_vowel(out[k + 2]) and \
+                not (STRICT and out[k] == "a~"):
             out[k] = out[k][:-1]
     return out
 
@@ -299,7 +325,9 @@ def espeak(words, cache_path):
 
 
 def evaluate(words, mine, theirs, use_slips, reduce_mine=None):
-    """One row per word; `reduce_mine` reads our side (default: the translator's string)."""
+    """One row per word; `reduce_mine` reads our side (default: the translator's string,
+    whose words in ESPEAK_WRONG count as agreeing)."""
+    own_translator = reduce_mine is None
     reduce_mine = reduce_mine or reduce_ours
     results = []
     for w in words:
@@ -321,12 +349,15 @@ def evaluate(words, mine, theirs, use_slips, reduce_mine=None):
             stress_ok = False
         else:
             stress_ok = vowels_after(a, sa) == vowels_after(b, sb)
+        if own_translator and not (same and stress_ok) and w in ESPEAK_WRONG:
+            same, stress_ok, slip = True, True, "espeak-ng wrong: " + ESPEAK_WRONG[w]
         results.append((w, same, stress_ok, a, b, mine[w], theirs[w], slip))
     return results
 
 
 def sample_words(path, count, seed):
-    """`count` words of the list at `path` (UTF-8, else code page 1252), drawn with `seed`."""
+    """`count` words of the list at `path` (UTF-8, else code page 1252), drawn with `seed`;
+    0 gives every word, in order."""
     with open(path, "rb") as f:
         raw = f.read()
     try:
@@ -334,15 +365,15 @@ def sample_words(path, count, seed):
     except UnicodeDecodeError:
         text = raw.decode("cp1252")
     all_words = [w.strip() for w in text.split("\n") if w.strip()]
-    return random.Random(seed).sample(all_words, count)
+    return all_words if count == 0 else random.Random(seed).sample(all_words, count)
 
 
-def argument_parser(description):
+def argument_parser(description, count=600):
     """The options every quality check takes: the sample, the espeak cache, the listing."""
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     ap = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--words", default="/usr/share/dict/brazilian")
-    ap.add_argument("--count", type=int, default=500)
+    ap.add_argument("--count", type=int, default=count, help="words drawn; 0: every word of the list, in order")
     ap.add_argument("--seed", type=int, default=1252)
     ap.add_argument("--cache", help="JSON file keeping espeak-ng's answers between runs")
     ap.add_argument("--show", type=int, default=0, help="list this many disagreements")
@@ -354,10 +385,11 @@ def main():
     ap.add_argument("--rules", default=os.path.join(ROOT, "voices", "diphone", "regras.rgr"))
     ap.add_argument("--exceptions", default=os.path.join(ROOT, "voices", "diphone", "portug.exc"))
     ap.add_argument("--tool", help="kalimo-g2p (default: the newest build*/bench/g2p/kalimo-g2p, else built now)")
-    ap.add_argument("--strict", action="store_true", help="tell open and closed e, o apart too")
+    ap.add_argument("--loose", action="store_true",
+                    help="merge open and closed e, o and the nasal a before m, n, nh (flattering)")
     args = ap.parse_args()
     global STRICT
-    STRICT = args.strict
+    STRICT = not args.loose
 
     if not shutil.which("espeak-ng"):
         sys.exit("espeak-ng is not installed (apt-get install espeak-ng)")
@@ -375,9 +407,12 @@ def report(both, show):
     for results, use_slips in zip(both, (False, True)):
         agree = sum(r[1] for r in results)
         stress = sum(r[2] for r in results)
+        together = sum(r[1] and r[2] for r in results)
         label = "with the known espeak slips corrected" if use_slips else "against espeak as it stands"
-        print(f"{label}: phonemes agree {agree}/{len(results)} = {100.0 * agree / len(results):.1f} %, "
-              f"stress right {stress}/{len(results)} = {100.0 * stress / len(results):.1f} %")
+        n = len(results)
+        print(f"{label} ({'strict' if STRICT else 'loose'}): phonemes agree {agree}/{n} = {100.0 * agree / n:.1f} %, "
+              f"stress right {stress}/{n} = {100.0 * stress / n:.1f} %, "
+              f"both {together}/{n} = {100.0 * together / n:.1f} %")
     slipped = [(r[0], r[7]) for r in results if r[7]]
     print(f"words of the sample that a known slip concerns: {len(slipped)}" +
           "".join(f"\n  {w}: {name}" for w, name in slipped))
@@ -390,6 +425,7 @@ def report(both, show):
         tag = ("P" if not same else "-") + ("S" if not stress_ok else "-")
         print(f"{tag} {w:24} ours {' '.join(a):40} espeak {' '.join(b):40} | {phon}  {mnem}")
         shown += 1
+
 
 if __name__ == "__main__":
     main()

@@ -96,7 +96,7 @@ def run_ours(kalimo, words):
 
 
 def main():
-    ap = common.argument_parser(__doc__)
+    ap = common.argument_parser(__doc__, count=500)
     ap.add_argument("--kalimo", help="the kalimo program (default: the newest build*/bin/kalimo)")
     args = ap.parse_args()
 

@@ -182,6 +182,9 @@ void applySpeedSettings(int speed) {
     db.settings.cut = number("CORTEFON");
     db.settings.keep = number("SOBRAFON");
     db.settings.wordPause = number("INTERPAL");
+    db.settings.letters = settings::nativePath(value("LETRAS"));
+    if (!db.settings.letters.empty() && db.settings.letters.back() != platform::pathSeparator)
+        db.settings.letters += platform::pathSeparator;
     audio::wavCutSpeech = on("CORTAFALA");
     audio::wavRapid = on("RAPIDINHO");
     sound::punctuationPauses.fullStop = pause("PAUSAPONTO", 250);
@@ -193,6 +196,9 @@ int openDiphoneDatabase() {
     closeDiphoneDatabase();
     db.letters = configuredLettersDirectory();
     if (!isDirectory(db.letters)) return 1;
+    // Numbers and letters said at the pace of the words around them, where the
+    // speed has its own set; a set that is missing leaves the common one.
+    if (!db.settings.letters.empty() && isDirectory(db.settings.letters)) db.letters = db.settings.letters;
     db.diphones = configuredDiphoneDirectory();
     if (!isDirectory(db.diphones)) return 1;
     if (db.name.empty() || !loadIndex(db.diphones + db.name + ".IND")) return 1;

@@ -32,6 +32,7 @@ struct SpeedSettings {
     int cut = 400;        // samples cut from the end of unstressed units
     int keep = 0;         // fewest samples left after that cut
     int wordPause = 100;  // samples of silence between words
+    std::string letters;  // the speed's own recordings (LETRASn), said at its rate; empty: none
 };
 const SpeedSettings& speedSettings();
 // Whether the open database holds a unit of that (upper-case) name.

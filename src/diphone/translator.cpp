@@ -41,7 +41,9 @@ bool isUpperVowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' 
 // ---- accent table --------------------------------------------------------------
 
 // What each byte from 128 up becomes; both the Windows and the DOS positions of the
-// accented letters are here. "" is a byte the translator cannot read.
+// accented letters are here. "" is a byte the translator cannot read. The u with a
+// diaeresis keeps its mark in both code pages: it is what says the u of agüentar,
+// freqüente is sounded.
 constexpr std::array<const char*, 128> accentTable = {
     /*128*/ "ss", "u\"", "e'", "a^", "a~", "a`", "a'", "ss",
     /*136*/ "e^", "e\"", "e`", "i\"", "i^", "i`", "a~", "a'",
@@ -54,11 +56,11 @@ constexpr std::array<const char*, 128> accentTable = {
     /*192*/ "a`", "a'", "a^", "a~", "a~", "a", "ae", "ss",
     /*200*/ "e`", "e'", "e^", "e\"", "i`", "i'", "i^", "i\"",
     /*208*/ "", "nh", "o`", "o'", "o^", "o~", "o`", "x",
-    /*216*/ "0", "u`", "u'", "u^", "u", "", "", "",
+    /*216*/ "0", "u`", "u'", "u^", "u\"", "", "", "",
     /*224*/ "a`", "a'", "a^", "a~", "a~", "a", "ae", "ss",
     /*232*/ "e`", "e'", "e^", "e\"", "i`", "i'", "i^", "i\"",
     /*240*/ "", "nh", "o`", "o'", "o^", "o~", "o`", "x",
-    /*248*/ "0", "u`", "u'", "u^", "u", "", "", "",
+    /*248*/ "0", "u`", "u'", "u^", "u\"", "", "", "",
 };
 
 // ---- tables ----------------------------------------------------------------------
@@ -198,11 +200,17 @@ void spellWord(const std::string& word, std::string& out) {
 // ---- context rules ----------------------------------------------------------------
 
 // Positions are 0-based here; -1 and size() lie outside the word.
-bool rightMatches(const std::string& ctx, const std::string& w, long q) {
+// stressed: the focus begins with the word's stressed vowel, for the class "!".
+bool rightMatches(const std::string& ctx, const std::string& w, long q, bool stressed) {
     const long n = static_cast<long>(w.size());
     auto inside = [&](long i) { return i >= 0 && i < n; };
     for (char r : ctx) {
         switch (r) {
+            case '!':
+                // Vowel quality often hangs on stress alone (cAma but camAda, jAnEla), and
+                // contexts compare letters upper-cased, so stress is asked for by name.
+                if (!stressed) return false;
+                break;
             case '%':
                 if (inside(q)) return false;
                 break;
@@ -316,7 +324,7 @@ void applyRules(const std::string& w, std::string& out) {
         if (chain >= 0) {
             for (const Rule& rule : tables.chains[chain]) {
                 if (focusMatches(rule.focus, w, p) && leftMatches(rule.left, w, static_cast<long>(p) - 1) &&
-                    rightMatches(rule.right, w, static_cast<long>(p + rule.focus.size()))) {
+                    rightMatches(rule.right, w, static_cast<long>(p + rule.focus.size()), isUpperVowel(w[p]))) {
                     unit = rule.output;
                     step = rule.focus.size();
                     break;
@@ -444,7 +452,24 @@ std::string preTranslate(const std::string& text) {
 }
 
 void markStress(std::string& w, bool accented, int vowels) {
+    // The diaeresis only says a u is sounded; the stress is found as if it were not
+    // written (agu"Entar, lingu"Issa) and the mark goes back in its place.
+    if (w.find('"') != std::string::npos) {
+        std::string bare;
+        std::vector<std::size_t> where;
+        for (std::size_t i = 0; i < w.size(); ++i)
+            if (w[i] != '"') {
+                bare += w[i];
+                where.push_back(i);
+            }
+        markStress(bare, accented, vowels);
+        for (std::size_t k = 0; k < bare.size(); ++k) w[where[k]] = bare[k];
+        return;
+    }
     if (accented || vowels == 0 || (vowels == 1 && (w.empty() || w.back() != 'l'))) return;
+    // An exception that wrote an upper-case vowel has chosen the stress already; a
+    // second mark (we'bI for web) would stretch two syllables.
+    if (std::any_of(w.begin(), w.end(), isUpperVowel)) return;
     enum class State { Start, FinalVowel, FinalIU, FinalConsonant, FinalM, FinalS, InnerIU };
     auto in = [](char c, const char* set) { return c != '\0' && std::string_view(set).find(c) != std::string_view::npos; };
     const long n = static_cast<long>(w.size());
@@ -503,11 +528,15 @@ void markStress(std::string& w, bool accented, int vowels) {
             }
         }
         if (mark >= 0) {
-            // A decision taken at the first letter comes too late to mark anything.
-            if (i > 0 && mark < n) w[mark] = upper(w[mark]);
+            // A decision reached at the first letter marks too: a word left without its
+            // stressed vowel (Ana, liga, pinta) would be played shortened throughout.
+            if (mark < n) w[mark] = upper(w[mark]);
             return;
         }
     }
+    // The scan ran out while an i or u opened the word before a vowel: that i or u
+    // is the stressed one (uva, ia).
+    if (state == State::InnerIU) w[0] = upper(w[0]);
 }
 
 std::string translateText(const std::string& text) {

@@ -38,7 +38,8 @@ constexpr std::size_t maxWordLength = 255;     // a longer run of word character
 constexpr char unmappedMark = '\x01';          // stands for a character the translator cannot read
 
 // Rule file, one rule a line: left "(" focus ")" right "=" output "|" comment.
-// Starts from an empty rule table and an empty exception list. False when the file
+// Besides the letter classes, a "!" in the right context asks that the focus begin
+// with the word's stressed vowel (it moves nothing). Starts from an empty rule table and an empty exception list. False when the file
 // cannot be opened (the tables are then empty).
 bool loadRules(const std::string& path);
 // The same from the text of a rule file.
@@ -62,7 +63,9 @@ std::string translateText(const std::string& text);
 std::string preTranslate(const std::string& text);
 
 // Upper-cases the stressed vowel of a lower-case word written without accent, as
-// found from its ending. `accented` and `vowels` describe the word as it was read.
+// found from its ending; every word of two or more syllables gets one. `accented`
+// and `vowels` describe the word as it was read; a word that already holds an
+// upper-case vowel (an exception's choice) is left as it is.
 void markStress(std::string& word, bool accented, int vowels);
 
 // Number of rules and exceptions held (for the tools that check the files).

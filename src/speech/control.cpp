@@ -75,6 +75,8 @@ int startSpeech(int speed, const std::string& soundDirectory) {
     // From the Windows directory's own file only: no start-directory copy, no '@'.
     std::string fallback = platform::installDataDirectory() + "/letras/";
     sound::lettersDir = withSeparator(settings::nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, 255, "KALIMO.INI")));
+    // The named sounds (zero, minus, the announcements) keep the speed's pace too.
+    if (diphone::lettersDirectory() == diphone::speedSettings().letters) sound::lettersDir = diphone::lettersDirectory();
 
     sound::serverActive = false;
     std::string server = settings::readConfig("TRADUTOR", "SAPI");

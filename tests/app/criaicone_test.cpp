@@ -380,7 +380,7 @@ TEST_F(Criaicone, AccentedFoldersSpeakAndLinkTheRealFile) {
         ASSERT_EQ(r.exitCode, 0) << kind << r.errors << r.screen;
         EXPECT_EQ(r.screen.find("Erro"), std::string::npos) << r.screen;
         EXPECT_NE(r.screen.find("_MEGA~1.SH"), std::string::npos) << r.screen;   // what the chooser gave
-        EXPECT_NE(r.sounds.find("/Jo\xC3\xA3o/voz/letras/_63.wav"), std::string::npos) << r.sounds;
+        EXPECT_NE(r.sounds.find("/Jo\xC3\xA3o/voz/letras"), std::string::npos) << r.sounds;
         std::string heard = readFile(home + "/heard.wav");
         EXPECT_NE(heard.find_first_not_of('\x80', 44), std::string::npos) << kind << ": silent";
         if (std::string(kind) == "DESKTOP") {

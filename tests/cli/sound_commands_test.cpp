@@ -41,6 +41,7 @@ protected:
     std::string errors() const { return readFile(dir + "/err.txt"); }
 
     const std::string letters = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras/";
+    const std::string letters3 = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras3/";
     std::string dir;
 };
 
@@ -49,7 +50,9 @@ TEST_F(SoundCommand, SoundsOnTheDeviceInRealTimeWithNeitherTerminalNorDisplay) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"play", letters + "_49.wav"}, std::vector<std::string>{"speak", "!"}}) {
         SCOPED_TRACE(command[0]);
-        std::string heard = readFile(letters + (command[0] == "play" ? "_49.wav" : "_33.wav")).substr(44);
+        // Speech at the configured speed (3) takes the recordings said at its pace.
+        std::string heard =
+            readFile(command[0] == "play" ? letters + "_49.wav" : letters3 + "_33.wav").substr(44);
         heard.pop_back();   // the player ends each piece on the silence level
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(run(command), 0) << errors();

@@ -6,6 +6,7 @@
 #include "diphone/synthesizer.h"
 #include "platform/directory.h"
 #include "platform/audio/capture.h"
+#include "sound/state.h"
 #include "speech/control.h"
 #include "support/voice_fixture.h"
 
@@ -85,6 +86,19 @@ TEST_F(Synthesizer, SpeedSettingsComeFromTheirNumberedKeys) {
     EXPECT_EQ(diphone::speedSettings().wordPause, 678);
     EXPECT_FALSE(audio::wavRapid);
     EXPECT_TRUE(audio::wavCutSpeech);
+}
+
+TEST_F(Synthesizer, ASpeedWithItsOwnRecordingsSaysNumbersAndLettersFromThem) {
+    const std::string own = dir + "/letras3/";
+    std::filesystem::create_directories(own);
+    open({{"$A", 500}}, "LETRAS3=" + own + "\n");
+    EXPECT_EQ(diphone::lettersDirectory(), own);
+    EXPECT_EQ(sound::lettersDir, own);   // the named sounds (zero, minus) keep the pace too
+    // A set named but missing leaves the common letters directory, for both.
+    std::filesystem::remove_all(own);
+    open({{"$A", 500}}, "LETRAS3=" + own + "\n");
+    EXPECT_EQ(diphone::lettersDirectory(), letters);
+    EXPECT_EQ(sound::lettersDir, letters);
 }
 
 TEST_F(Synthesizer, UnstressedUnitsLoseTheirTail) {

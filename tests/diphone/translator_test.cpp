@@ -76,7 +76,7 @@ TEST(PreTranslate, AccentsAndSpecialLetters) {
         {"ã", "a~"},
         {"ÁÉÍÓÚ", "a'e'i'o'u'"},
         {"àâêôõ", "a`a^e^o^o~"},
-        {"ëü", "e\"u"},
+        {"ëü", "e\"u\""},
         {"Wagner", "uagner"},
         {"w", "w"},
         {"y", "y"},
@@ -106,8 +106,11 @@ TEST(MarkStress, FromTheEnding) {
         // The silent u of que, gue is not the stressed vowel.
         {"toque", "tOque"},     {"galguem", "gAlguem"}, {"indiquem", "indIquem"}, {"pagues", "pAgues"},
         {"seguia", "seguIa"},   {"algum", "algUm"},
-        // A decision reached at the first letter marks nothing.
-        {"ele", "ele"},         {"uva", "uva"},       {"pinta", "pinta"},
+        // A decision reached at the first letter marks too, and an i or u opening
+        // the word before its last vowel is the stressed one.
+        {"ele", "Ele"},         {"uva", "Uva"},       {"pinta", "pInta"},    {"ana", "Ana"},
+        {"silva", "sIlva"},     {"liga", "lIga"},     {"litros", "lItros"},  {"numa", "nUma"},
+        {"busca", "bUsca"},     {"ia", "Ia"},         {"ovo", "Ovo"},
     };
     for (const Case& c : cases) {
         std::string w = c.word;
@@ -210,10 +213,10 @@ TEST(Rules, EveryContextSymbol) {
         {"(S)#B=Z|", "saeb", "[Z/A/e/b]"},
         // & one of l m n r z.
         {"(A)&=Q|", "alma", "[Q/l/m/a]"},
-        {"(A)&=Q|", "atma", "[a/t/m/a]"},
+        {"(A)&=Q|", "atma", "[A/t/m/a]"},
         // * a consonant other than r and l, not moving; fails at the end.
         {"(A)*T=Q|", "atas", "[Q/t/a/s]"},
-        {"(A)*=Q|", "arma", "[a/r/m/a]"},
+        {"(A)*=Q|", "arma", "[A/r/m/a]"},
         {"(E)*=Q|", "se", "[s/e]"},
         // + e or i, with its mark.
         {"(C)+A=S|", "cea", "[S/E/a]"},
@@ -223,14 +226,14 @@ TEST(Rules, EveryContextSymbol) {
         {"(A)[=Q|", "ca", "[c/Q]"},
         {"(A)[T=Q|", "cat", "[c/Q/t]"},
         {"(A)[=Q|", "cha", "[c/h/Q]"},
-        {"(N)[=Q|", "anha", "[a/n/h/a]"},
+        {"(N)[=Q|", "anha", "[A/n/h/a]"},
         // \ an s if there is one; never fails.
         {"(O)\\%=Q|", "bolos", "[b/O/l/Q/s]"},
         {"(O)\\%=Q|", "bolo", "[b/O/l/Q]"},
         // ] a or o, or a mark after one; fails outside.
-        {"](S)=Z|", "asa", "[a/Z/a]"},
+        {"](S)=Z|", "asa", "[A/Z/a]"},
         {"](S)=Z|", cp("ãs"), "[a~/Z]"},
-        {"](S)=Z|", "esa", "[e/s/a]"},
+        {"](S)=Z|", "esa", "[E/s/a]"},
         {"](A)=Q|", "a", "[a]"},
         // _ the start of the word, a vowel, or a mark after a vowel.
         {"_(R)=W|", "rir", "[W/i/W]"},
@@ -282,7 +285,7 @@ TEST(RuleLoader, BadFiles) {
     // the later parts stay empty. No "(" or an empty focus: the line is ignored.
     useRules("(A)=a\n(B)\n(C\nD(\n()=x|\nno rule here\n\n(E)=e|\r\n");
     EXPECT_EQ(diphone::ruleCount(), 4u);
-    EXPECT_EQ(translateText("abce"), "[a///e]");
+    EXPECT_EQ(translateText("abce"), "[A///e]");
     // Focus characters outside space.._ are never consulted; other bytes compare as
     // they stand.
     useRules(std::string("(a)=q|\n(\x01)=q|\n(\xC1)=q|\n(A)\x02=q|\n(A\0)=q|\n(A)=a|\n", 44));
@@ -337,7 +340,7 @@ TEST_F(OurRules, SibilantsAndX) {
         {"nascer", "[ n/a/ s/E^/r]"},   {"passo", "[ p/A/ s/u]"},       {"sapo", "[ s/A/ p/u]"},
         {"mesmo", "[ m/E^/z/ m/u]"},    {"desde", "[ d/E^/z/ dj/i]"},   {"zebra", "[ z/E^/ b/r/a]"},
         {"luz", "[ l/u/s]"},            {"felizmente", "[ f/e^/ l/i/z/ m/E~/ tch/i]"},
-        {"xadrez", "[ x/a/ d/r/E^/s]"}, {"exame", "[e^/ z/A/ m/i]"},    {"exceção", "[e^/ s/e^/ s/A~w]"},
+        {"xadrez", "[ x/a/ d/r/E^/s]"}, {"exame", "[e^/ z/A~/ m/i]"},    {"exceção", "[e^/ s/e^/ s/A~w]"},
         {"táxi", "[ t/A/ ks/i]"},       {"próximo", "[ p/r/O/ s/i/ m/u]"}, {"baixo", "[ b/A/y/ x/u]"},
         {"enxada", "[e~/ x/A/ d/a]"},   {"chave", "[ x/A/ v/i]"},       {"homens", "[/O^/ m/e~y/s]"},
     });
@@ -345,7 +348,7 @@ TEST_F(OurRules, SibilantsAndX) {
 
 TEST_F(OurRules, LiquidsAndNasalConsonants) {
     check({
-        {"filho", "[ f/I/ ly/u]"},      {"banho", "[ b/A/ nh/u]"},      {"carro", "[ k/A/ rr/u]"},
+        {"filho", "[ f/I/ ly/u]"},      {"banho", "[ b/A~/ nh/u]"},      {"carro", "[ k/A/ rr/u]"},
         {"rato", "[ rr/A/ t/u]"},       {"honra", "[/O~/ rr/a]"},       {"Israel", "[i/z/ rr/a /E/w]"},
         {"caro", "[ k/A/ r/u]"},        {"porta", "[ p/O/r/ t/a]"},     {"cantar", "[ k/a~/ t/A/r]"},
         {"prato", "[ p/r/A/ t/u]"},     {"alto", "[A/w/ t/u]"},         {"Brasil", "[ b/r/a/ z/I/w]"},
@@ -376,6 +379,68 @@ TEST_F(OurRules, VowelsNasalsAndDiphthongs) {
         {"muito", "[ m/U~y/ t/u]"},     {"pãozinho", "[ p/a~w/ z/I/ nh/u]"},
         {"gostosa", "[ g/o^/s/ t/O/ z/a]"},
     });
+}
+
+TEST_F(OurRules, OpenAndClosedStressedVowels) {
+    check({
+        // Plurals with an open o, present-tense verbs, the -ela, -ola, -exo families.
+        {"jogos", "[ j/O/ g/u/s]"},     {"ovos", "[O/ v/u/s]"},         {"portos", "[ p/O/r/ t/u/s]"},
+        {"fogos", "[ f/O/ g/u/s]"},     {"jogo", "[ j/O^/ g/u]"},       {"pele", "[ p/E/ l/i]"},
+        {"leva", "[ l/E/ v/a]"},        {"levam", "[ l/E/ v/a~w]"},     {"pega", "[ p/E/ g/a]"},
+        {"joga", "[ j/O/ g/a]"},        {"molha", "[ m/O/ ly/a]"},      {"janela", "[ j/a/ n/E/ l/a]"},
+        {"escola", "[e^/s/ k/O/ l/a]"}, {"sexo", "[ s/E/ ks/u]"},       {"parece", "[ p/a/ r/E/ s/i]"},
+        // The exceptions and the closed families stay closed.
+        {"estrela", "[e^/s/ t/r/E^/ l/a]"}, {"chega", "[ x/E^/ g/a]"}, {"toda", "[ t/O^/ d/a]"},
+        {"editora", "[e^/ dj/i/ t/O^/ r/a]"}, {"nome", "[ n/O^/ m/i]"},
+        // Only the stressed vowel opens: unstressed e before a final l is closed.
+        {"amável", "[a/ m/A/ v/e^/w]"}, {"papel", "[ p/a/ p/E/w]"},
+    });
+}
+
+TEST_F(OurRules, NasalStressedAAndX) {
+    check({
+        {"cama", "[ k/A~/ m/a]"},       {"ano", "[A~/ n/u]"},           {"semana", "[ s/e^/ m/A~/ n/a]"},
+        {"banana", "[ b/a/ n/A~/ n/a]"}, {"enxame", "[e~/ x/A~/ m/i]"},  {"câmara", "[ k/A~/ m/a/ r/a]"},
+        {"amigo", "[a/ m/I/ g/u]"},     {"ganhar", "[ g/a~/ nh/A/r]"},
+        {"tóxico", "[ t/O/ ks/i/ k/u]"}, {"fixo", "[ f/I/ ks/u]"},      {"reflexo", "[ rr/e^/ f/l/E/ ks/u]"},
+        {"anexo", "[a/ n/E/ ks/u]"},    {"exceto", "[e^/ s/E/ t/u]"},   {"máximo", "[ m/A/ s/i/ m/u]"},
+        {"auxílio", "[a/w/ s/I/ l/i /u]"}, {"êxito", "[E^/ z/i/ t/u]"},
+    });
+}
+
+TEST_F(OurRules, SoundedU) {
+    // With the diaeresis of the older spelling and without it, as written today.
+    check({
+        {"freqüente", "[ f/r/e^/ k/w/E~/ tch/i]"}, {"frequente", "[ f/r/e^/ kw/E~/ tch/i]"},
+        {"agüentar", "[a/ g/w/e~/ t/A/r]"},        {"aguentar", "[a/ gw/e~/ t/A/r]"},
+        {"cinqüenta", "[ s/i~/ k/w/E~/ t/a]"},     {"cinquenta", "[ s/i~/ kw/E~/ t/a]"},
+        {"tranqüilo", "[ t/r/a~/ k/w/I/ l/u]"},    {"tranquilo", "[ t/r/a~/ kw/I/ l/u]"},
+        {"lingüiça", "[ l/i~/ g/w/I/ s/a]"},       {"linguiça", "[ l/i~/ gw/I/ s/a]"},
+        {"bilíngue", "[ b/i/ l/I~/ gw/i]"},        {"guerra", "[ g/E/ rr/a]"},
+    });
+}
+
+TEST_F(OurRules, EveryWordHasItsStress) {
+    check({
+        {"Ana", "[A~/ n/a]"},           {"Silva", "[ s/I/w/ v/a]"},     {"liga", "[ l/I/ g/a]"},
+        {"litros", "[ l/I/ t/r/u/s]"},  {"numa", "[ n/U/ m/a]"},        {"busca", "[ b/U/s/ k/a]"},
+    });
+}
+
+TEST_F(OurRules, ComputingLoanwords) {
+    check({
+        {"site", "[ s/A/y/ tch/i]"},    {"mouse", "[ m/A/w/ z/i]"},     {"web", "[ w/E/ b/i]"},
+        {"windows", "[ w/I~/ d/o^/w/s]"}, {"internet", "[i~/ t/e^/r/ n/E/ tch/i]"},
+        {"software", "[ s/O/ f/ t/ w/e/r]"}, {"hardware", "[ rr/A/r/ d/ w/e/r]"},
+        {"download", "[ d/a/w/ l/O^/w/ dj/i]"}, {"upload", "[a/ p/i/ l/O^/w/ dj/i]"},
+        {"email", "[i/ m/E^/y/w]"},     {"online", "[o~/ l/A/y/ n/i]"}, {"offline", "[o/ f/i/ l/A/y/ n/i]"},
+        {"login", "[ l/o^/ g/I~]"},     {"link", "[ l/I~/ k/i]"},       {"backup", "[ b/e/ k/A/ p/i]"},
+        {"browser", "[ b/r/A/w/ z/e^/r]"}, {"chat", "[ x/E/ tch/i]"},   {"drive", "[ d/r/A/y/ v/i]"},
+        {"wifi", "[ w/a/y/ f/A/y]"},    {"app", "[E/ p/i]"},
+    });
+    // e-mail is two runs for the speaker ("e" and "mail"); pen drive two words.
+    EXPECT_EQ(translateText("mail"), "[ m/E^/y/w]");
+    EXPECT_EQ(translateText("pen drive"), "[ p/e~y][ d/r/A/y/ v/i]");
 }
 
 TEST_F(OurRules, ExceptionsForFrequentWords) {

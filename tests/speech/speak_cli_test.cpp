@@ -14,7 +14,8 @@ std::string samplesOf(const std::string& wav) { return wav.size() > 44 ? wav.sub
 }  // namespace
 
 TEST(KalimoSpeak, WritesTheRecordingsInOrder) {
-    std::string letters = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras/";
+    // Speech at the configured speed (3) takes the recordings said at its pace.
+    std::string letters = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras3/";
     if (!std::filesystem::exists(letters + "_49.wav")) GTEST_SKIP() << "voice data not built";
     std::string dir = makeTempDir();
     std::string out = dir + "/x.wav";

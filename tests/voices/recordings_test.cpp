@@ -191,6 +191,48 @@ TEST(Recordings, TelephoneTonesSoundTheirTwoFrequencies) {
     }
 }
 
+// The lag (in samples) of the strongest repetition in the loudest 50 ms: the pitch
+// period of a voiced recording.
+long pitchPeriod(const std::vector<std::uint8_t>& s) {
+    const std::size_t span = 550;
+    std::size_t loudest = 0;
+    double best = -1;
+    for (std::size_t at = 0; at + span + 250 <= s.size(); at += 55) {
+        double e = 0;
+        for (std::size_t i = at; i < at + span; ++i) e += (s[i] - 128.0) * (s[i] - 128.0);
+        if (e > best) best = e, loudest = at;
+    }
+    long lag = 0;
+    best = -1e300;
+    for (long l = 60; l <= 250; ++l) {
+        double c = 0;
+        for (std::size_t i = loudest; i < loudest + span; ++i) c += (s[i] - 128.0) * (s[i + l] - 128.0);
+        if (c > best) best = c, lag = l;
+    }
+    return lag;
+}
+
+// Numbers and letters sound like the synthesized words around them: said at the
+// units' flat pitch (about 100 Hz, 110 samples), and each speed's own set at its
+// pace, so that a sentence of numbers speeds up with the setting as words do.
+TEST(Recordings, EachSpeedHasItsSetAtTheUnitsPitch) {
+    SKIP_WITHOUT_VOICE_DATA();
+    std::size_t slower = SIZE_MAX;
+    for (int n = 1; n <= 5; ++n) {
+        std::string dir = platform::getProfileString("SINTETIZADOR", "LETRAS" + std::to_string(n), "", 255, kConfig);
+        ASSERT_TRUE(fs::is_directory(dir)) << "LETRAS" << n << "=" << dir;
+        std::vector<std::uint8_t> b = readAll(dir + "/_sete.wav");
+        ASSERT_GT(b.size(), 44u) << dir;
+        std::vector<std::uint8_t> s(b.begin() + 44, b.end());
+        EXPECT_LT(s.size(), slower) << "speed " << n << " is not quicker than the one before";
+        slower = s.size();
+        EXPECT_NEAR(pitchPeriod(s), 110, 12) << "speed " << n;
+    }
+    std::vector<std::uint8_t> common;
+    ASSERT_TRUE(canonicalWav("_sete", common));
+    EXPECT_NEAR(pitchPeriod(common), 110, 12);
+}
+
 TEST(Recordings, StagedConfigurationLeadsToTheData) {
     ASSERT_TRUE(fs::exists(kConfig)) << kConfig;
     auto value = [](const std::string& section, const std::string& key) {

@@ -26,6 +26,7 @@
 #include "recording_list.h"
 #include "sample_conversion.h"
 #include "speech_render.h"
+#include "speeds.h"
 #include "tones.h"
 #include "wav_writer.h"
 
@@ -39,28 +40,32 @@ constexpr std::size_t kMaxSamples = 30000;
 struct Options {
     std::string list, out, stamp;
     unsigned jobs = 0;
+    unsigned speed = 0;   // 1..5: said at that speed's rate; 0: the letters directory's own
     std::set<std::string> only;
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: kalimo-voicebuilder --list FILE --out DIR [--stamp FILE] [--jobs N] [NAME...]\n"
-                 "  makes the recordings of the word list FILE in DIR; with NAMEs, only those\n"
-                 "  (and no stamp); the stamp file is written once everything is made\n");
+                 "usage: kalimo-voicebuilder --list FILE --out DIR [--stamp FILE] [--jobs N] [--speed 1..5] [NAME...]\n"
+                 "  makes the recordings of the word list FILE in DIR, said at %d words a minute or,\n"
+                 "  with --speed, at that speed's rate; with NAMEs, only those (and no stamp); the\n"
+                 "  stamp file is written once everything is made\n",
+                 vb::kRecordingWordsPerMinute);
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
     std::vector<std::string> names;
     if (!vb::parseOptions(argc, argv,
                           {vb::textOption("--list", o.list), vb::textOption("--out", o.out),
-                           vb::textOption("--stamp", o.stamp), vb::unsignedOption("--jobs", o.jobs)},
+                           vb::textOption("--stamp", o.stamp), vb::unsignedOption("--jobs", o.jobs),
+                           vb::unsignedOption("--speed", o.speed)},
                           &names))
         return false;
     o.only.insert(names.begin(), names.end());
-    return !o.list.empty() && !o.out.empty();
+    return !o.list.empty() && !o.out.empty() && o.speed <= 5;
 }
 
-bool makeSamples(const vb::Recording& r, std::vector<std::uint8_t>& samples, std::string& error) {
+bool makeSamples(const vb::Recording& r, int rate, std::vector<std::uint8_t>& samples, std::string& error) {
     switch (r.source) {
         case vb::Source::Tick:
             samples = vb::softTick();
@@ -70,7 +75,7 @@ bool makeSamples(const vb::Recording& r, std::vector<std::uint8_t>& samples, std
             return true;
         case vb::Source::Speech: {
             std::vector<std::int16_t> raw;
-            if (!vb::renderSpeech(r.text, raw, error)) return false;
+            if (!vb::renderSpeech(r.text, rate, raw, error)) return false;
             samples = vb::toRecording(vb::halveRate(raw));
             if (samples.empty()) {
                 error = "the voice said nothing audible";
@@ -82,16 +87,17 @@ bool makeSamples(const vb::Recording& r, std::vector<std::uint8_t>& samples, std
     return false;
 }
 
-bool makeRecording(const vb::Recording& r, const std::string& dir) {
+bool makeRecording(const vb::Recording& r, const Options& o) {
     std::vector<std::uint8_t> samples;
     std::string error;
-    bool ok = makeSamples(r, samples, error);
+    const int rate = o.speed ? unitbuilder::kSpeeds[o.speed - 1].wordsPerMinute : vb::kRecordingWordsPerMinute;
+    bool ok = makeSamples(r, rate, samples, error);
     if (ok && samples.size() > kMaxSamples) {
         error = std::to_string(samples.size()) + " samples, more than the " + std::to_string(kMaxSamples) +
                 " a word may hold; say it shorter";
         ok = false;
     }
-    if (ok) ok = vb::writeWavFile(dir + "/" + r.name + ".wav", samples, error);
+    if (ok) ok = vb::writeWavFile(o.out + "/" + r.name + ".wav", samples, error);
     if (!ok) std::fprintf(stderr, "kalimo-voicebuilder: %s (line %d): %s\n", r.name.c_str(), r.line, error.c_str());
     return ok;
 }
@@ -136,11 +142,11 @@ int main(int argc, char** argv) {
             spoken.push_back(&r);
             continue;
         }
-        if (!makeRecording(r, o.out)) ++failed;   // computed: no engine, no process
+        if (!makeRecording(r, o)) ++failed;   // computed: no engine, no process
         progress.step(r.name);
     }
     long lost = vb::runInProcesses(
-        spoken.size(), jobs, "kalimo-voicebuilder", [&](std::size_t i) { return makeRecording(*spoken[i], o.out); },
+        spoken.size(), jobs, "kalimo-voicebuilder", [&](std::size_t i) { return makeRecording(*spoken[i], o); },
         [&](std::size_t i, bool ok, int signal) {
             if (signal)
                 std::fprintf(stderr, "kalimo-voicebuilder: %s (line %d): ended by signal %d\n", spoken[i]->name.c_str(),

@@ -6,11 +6,6 @@ namespace voicebuilder {
 
 namespace {
 
-// A little slower than the engine's default: these are single words and names
-// heard out of context, often while typing, so clarity matters more than pace
-// (the player can still speed them up).
-constexpr int kWordsPerMinute = 165;
-
 std::vector<std::int16_t>* collected = nullptr;
 
 int collect(short* wav, int count, espeak_EVENT*) {
@@ -35,12 +30,15 @@ bool startEngine(int options, std::string& error) {
     return true;
 }
 
-bool renderSpeech(const std::string& text, std::vector<std::int16_t>& samples, std::string& error) {
+bool renderSpeech(const std::string& text, int wordsPerMinute, std::vector<std::int16_t>& samples,
+                  std::string& error) {
     samples.clear();
     if (!startEngine(0, error)) return false;
     bool ok = false;
     {
-        espeak_SetParameter(espeakRATE, kWordsPerMinute, 0);
+        espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
+        espeak_SetParameter(espeakPITCH, kVoicePitch, 0);
+        espeak_SetParameter(espeakRANGE, 0, 0);
         espeak_SetSynthCallback(collect);
         collected = &samples;
         espeak_ERROR r = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,

@@ -8,7 +8,9 @@
 // The cut is what separates a stressed vowel said on its own from an unstressed
 // one inside a word at that rate, as the voice itself times them (about 190 and
 // 90 ms at 170 words a minute); "keep" is about the shortest syllable, a tap and
-// an unstressed vowel.
+// an unstressed vowel. The pairs are tuned so that plain sentences at each speed
+// keep the pace the engine itself keeps at that rate, with no gap between the words
+// of a phrase (INTERPALn=0): bench/voice/rhythm.py measures both.
 #pragma once
 
 namespace unitbuilder {
@@ -21,10 +23,10 @@ struct Speed {
 };
 
 inline constexpr Speed kSpeeds[] = {
-    {1, 120, 1500, 1600},
-    {2, 145, 1300, 1300},
-    {3, 170, 1100, 1100},
-    {4, 200, 900, 950},
+    {1, 120, 2000, 1300},
+    {2, 145, 1500, 1200},
+    {3, 170, 1250, 1000},
+    {4, 200, 1000, 880},
     {5, 230, 800, 850},
 };
 

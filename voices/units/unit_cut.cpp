@@ -12,7 +12,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 constexpr int kFadeIn = 22;        // 2 ms where a unit starts at its phoneme's first sample
-constexpr int kFadeInInside = 55;  // 5 ms where it starts inside a vowel (tail units)
 constexpr int kFadeOut = 55;       // 5 ms at every end
 constexpr int kFadeOutHead = 220;  // 20 ms where a lone vowel is shortened
 
@@ -115,6 +114,52 @@ void alignCuts(std::vector<double>& s, const Speed& speed, bool cuttable) {
     s.insert(s.begin(), bestPad, 0.0);
 }
 
+double rms(const std::vector<double>& s, long from, long length) {
+    double e = 0;
+    for (long i = from; i < from + length; ++i) e += s[i] * s[i];
+    return std::sqrt(e / length);
+}
+
+// A tail unit ("$OW", "$AY") is played straight after a syllable stopped inside the
+// same vowel ("$SO" of começou at 60 %). Cut at an arbitrary point of a pitch period
+// and at the level the voice had near the end of its utterance, it started with a
+// step and a dip of 6 to 10 dB that broke the diphthong in two. So it starts at the
+// quietest point within one period of `from`, where a period of the vowel before
+// also ends quietly, and its level is raised toward the vowel's loudest (at most
+// 6 dB, never past the vowel's peak), the raise fading out toward the glide so
+// that the glide keeps its own fall.
+void startTailInsideVowel(std::vector<double>& s, long from) {
+    constexpr long kPeriod = 111;  // about one period of the voice's flat 100 Hz
+    constexpr long kSpan = 3;
+    const long n = static_cast<long>(s.size());
+    long start = from;
+    double quiet = 1e300;
+    for (long o = from; o < from + kPeriod && o + kSpan < n; ++o) {
+        double loud = 0;
+        for (long j = o; j < o + kSpan; ++j) loud = std::max(loud, std::fabs(s[j]));
+        if (loud < quiet) {
+            quiet = loud;
+            start = o;
+        }
+    }
+    double vowel = 0, vowelPeak = 0;
+    for (long o = 0; o + kPeriod <= from; o += kPeriod / 4) vowel = std::max(vowel, rms(s, o, kPeriod));
+    for (long i = 0; i < from; ++i) vowelPeak = std::max(vowelPeak, std::fabs(s[i]));
+    s.erase(s.begin(), s.begin() + start);
+    const long length = static_cast<long>(s.size());
+    if (length <= kPeriod) return;
+    double tailPeak = 0;
+    for (double v : s) tailPeak = std::max(tailPeak, std::fabs(v));
+    const double here = rms(s, 0, kPeriod);
+    // Never above the vowel's own peak: the database's one gain is set by its peaks.
+    double raise = here > 0 ? std::clamp(vowel / here, 1.0, 2.0) : 1.0;
+    if (tailPeak * raise > vowelPeak) raise = std::max(1.0, vowelPeak / tailPeak);
+    for (long i = 0; i < length; ++i) {
+        const double g = raise + (1.0 - raise) * static_cast<double>(i) / length;
+        s[i] *= g;   // the database gain clips, if anything reaches it
+    }
+}
+
 std::string spoken(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
@@ -207,8 +252,8 @@ bool cutUnit(const Rendering& input, const UnitPlan& plan, const Speed& speed, s
                 if (consonantStart > 0 && consonant > keep / 2) out.resize(consonantStart + keep / 2);
             }
             if (static_cast<long>(out.size()) > keep) {
-                out.erase(out.begin(), out.end() - keep);
-                fadeInLength = kFadeInInside;
+                startTailInsideVowel(out, static_cast<long>(out.size()) - keep);
+                fadeInLength = kFadeIn;
             }
             break;
         }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "speech_render.h"
+
 namespace unitbuilder {
 
 inline constexpr int kEngineRate = 22050;
@@ -27,10 +29,7 @@ struct Rendering {
 
 struct Voice {
     int wordsPerMinute = 170;
-    // The engine's 0..100 scale; with the range at 0 this is the only pitch: about
-    // 100 Hz, the middle of the voice's own contour, and a period (110 samples at
-    // 11025 Hz) inside the window the player's cut-speech switch looks for.
-    int pitch = 60;
+    int pitch = voicebuilder::kVoicePitch;   // with the range at 0, the only pitch
 };
 
 // Speaks `phonemes` (engine mnemonics, without the [[ ]]). False with `error` set
