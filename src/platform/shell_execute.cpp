@@ -53,6 +53,8 @@ std::string inDirectory(const std::string& directory, const std::string& path) {
     return directory.back() == '/' ? directory + path : directory + "/" + path;
 }
 
+}  // namespace
+
 std::string onSearchPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -65,6 +67,8 @@ std::string onSearchPath(const std::string& name) {
     }
     return {};
 }
+
+namespace {
 
 // What a request comes to on this host: the command to start, or nothing.
 std::vector<std::string> commandFor(const std::string& file, const std::string& parameters,

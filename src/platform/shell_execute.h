@@ -32,6 +32,9 @@ struct Launch {
     std::string workingDirectory;       // host path the command starts in
 };
 
+// The program file a bare name stands for on the search path (host text), or "".
+std::string onSearchPath(const std::string& name);
+
 // The headless world's record of every call, oldest first.
 const std::vector<Launch>& launches();
 void clearLaunches();

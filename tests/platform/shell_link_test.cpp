@@ -14,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/shell_execute.h"
 #include "platform/shell_link.h"
 #include "support/ci.h"
 #include "support/world.h"
@@ -22,6 +23,8 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
+
+using kalimo::testing::ScopedEnv;
 
 std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
@@ -38,20 +41,6 @@ std::vector<std::string> filesIn(const std::string& dir) {
     return names;
 }
 
-std::string findOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t colon = dirs.find(':', start);
-        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    return {};
-}
-
 // A temporary folder, removed with everything in it.
 struct TempDir {
     std::string path = kalimo::testing::makeTempDir();
@@ -63,31 +52,6 @@ struct TempDir {
 };
 
 // Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    void set(const char* name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
 const ShellLink sample{"C:\\Arquivos de programas\\Edi\xE7\xE3o\\prog.exe", "C:\\Usu\xE1rios\\Jo\xE3o", 0x0751, true};
 
 }  // namespace
@@ -323,7 +287,7 @@ TEST(ShellLinkFile, ReadOnlyFolderIsRefused) {
 }
 
 TEST(ShellLinkFile, ExternalReaderSeesTargetAndWorkingDirectory) {
-    const std::string lnkinfo = findOnPath("lnkinfo");
+    const std::string lnkinfo = platform::onSearchPath("lnkinfo");
     if (lnkinfo.empty()) GTEST_SKIP() << "lnkinfo not installed";
     TempDir dir;
     const std::string file = dir.path + "/atalho.lnk";
@@ -474,7 +438,7 @@ TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_EQ(filesIn(dir.path).size(), 1u);
 
-    const std::string validate = findOnPath("desktop-file-validate");
+    const std::string validate = platform::onSearchPath("desktop-file-validate");
     if (validate.empty()) GTEST_SKIP() << "desktop-file-validate not installed";
     TempDir reports;
     const std::string report = reports.path + "/validate.txt";

@@ -20,6 +20,7 @@
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/types.h"
+#include "support/world.h"
 
 using namespace platform;
 
@@ -269,12 +270,7 @@ std::string run(const std::string& command) {
     return out;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using kalimo::testing::readFile;
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -28,27 +28,11 @@ using wavtest::Bytes;
 
 namespace {
 
+using kalimo::testing::ScopedEnv;
+
 constexpr WindowHandle target = 0x4242;
 
 // Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 class WaveOut : public kalimo::testing::WorldTest {
 protected:
     void SetUp() override {

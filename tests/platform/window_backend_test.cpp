@@ -32,6 +32,8 @@
 
 namespace {
 
+using kalimo::testing::ScopedEnv;
+
 using namespace platform;
 using sdl::translateKey;
 using sdl::translateText;
@@ -153,28 +155,8 @@ TEST(WindowFontLookup, OnlyAnInstalledMonospacedFaceIsTaken) {
 }
 
 // Sets an environment variable (or removes it, for null) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
 TEST(WindowBackendStart, WithoutADisplayItDeclinesAndShutsDownCleanly) {
-    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt), driver("SDL_VIDEODRIVER", std::nullopt);
     auto b = makeWindowBackend();
     EXPECT_FALSE(b->start());
     EXPECT_FALSE(b->createWindow("x", 100, 100));

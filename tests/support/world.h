@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,5 +47,20 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
                const std::string& stderrFile = "", const std::string& workingDirectory = "");
 std::string readFile(const std::string& path);
 std::string makeTempDir();
+
+// Environment variables set (or unset, with nullopt) for one scope; each is back to
+// what it was when the object goes.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ScopedEnv(const char* name, const std::optional<std::string>& value) { set(name, value); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv();
+    void set(const char* name, const std::optional<std::string>& value);
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
 
 }  // namespace kalimo::testing
