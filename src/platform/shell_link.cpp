@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/codepage.h"
 
 namespace platform {
@@ -40,12 +41,14 @@ struct Writer {
     std::vector<std::uint8_t> bytes;
     void u8(std::uint8_t v) { bytes.push_back(v); }
     void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(v >> 8));
+        std::uint8_t b[2];
+        formats::putLittle16(b, v);
+        bytes.insert(bytes.end(), b, b + 2);
     }
     void u32(std::uint32_t v) {
-        u16(static_cast<std::uint16_t>(v));
-        u16(static_cast<std::uint16_t>(v >> 16));
+        std::uint8_t b[4];
+        formats::putLittle32(b, v);
+        bytes.insert(bytes.end(), b, b + 4);
     }
     void zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
     void ansi(const std::string& text) {   // NUL-terminated code page 1252
