@@ -51,7 +51,7 @@ void speechInit(int speed, const std::string& soundDirectory) {
     int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
     int kind = settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI"));
     if (kind != servers::kind::engineModes && serverSpeed > 10) serverSpeed = 0;
-    sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, kind);
+    sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
     sound::serverType = kind;
 }
 

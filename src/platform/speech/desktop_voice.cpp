@@ -1,0 +1,234 @@
+#include "platform/speech/desktop_voice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <thread>
+
+#include <speech-dispatcher/libspeechd.h>
+
+#include "platform/codepage.h"
+#include "platform/library.h"
+#include "platform/platform.h"
+#include "platform/speech/completion.h"
+
+namespace platform::speech {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An utterance whose end never comes (a service that cannot reach its sound device
+// sends no END) is given up after a time no speech of its length could take.
+constexpr auto silentServiceBase = std::chrono::seconds(3);
+constexpr auto silentServicePerCharacter = std::chrono::milliseconds(150);
+// How long a purge waits for the service to confirm it.
+constexpr auto purgeWait = std::chrono::milliseconds(500);
+
+struct Entries {
+    decltype(&spd_open2) open = nullptr;
+    decltype(&spd_close) close = nullptr;
+    decltype(&spd_say) say = nullptr;
+    decltype(&spd_cancel) cancel = nullptr;
+    decltype(&spd_set_notification_on) notificationOn = nullptr;
+    decltype(&spd_set_voice_rate) setRate = nullptr;
+    decltype(&spd_set_synthesis_voice) setVoice = nullptr;
+    decltype(&spd_list_synthesis_voices) listVoices = nullptr;
+    decltype(&free_spd_voices) freeVoices = nullptr;
+    decltype(&spd_get_client_id) clientId = nullptr;
+};
+
+const Entries* entries() {
+    static const Entries* loaded = []() -> const Entries* {
+        void* library = loadLibrary("libspeechd.so.2", true);
+        if (!library) return nullptr;
+        static Entries e;
+        bool all = loadEntry(library, "spd_open2", e.open) && loadEntry(library, "spd_close", e.close) &&
+                   loadEntry(library, "spd_say", e.say) && loadEntry(library, "spd_cancel", e.cancel) &&
+                   loadEntry(library, "spd_set_notification_on", e.notificationOn) &&
+                   loadEntry(library, "spd_set_voice_rate", e.setRate) &&
+                   loadEntry(library, "spd_set_synthesis_voice", e.setVoice) &&
+                   loadEntry(library, "spd_list_synthesis_voices", e.listVoices) &&
+                   loadEntry(library, "free_spd_voices", e.freeVoices) &&
+                   loadEntry(library, "spd_get_client_id", e.clientId);
+        return all ? &e : nullptr;
+    }();
+    return loaded;
+}
+
+bool brazilian(const std::string& language) {
+    std::string l = language;
+    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return l == "pt-br" || l == "pt_br";
+}
+
+class DesktopVoice;
+
+// The library calls back on its own thread with the connection's client number only.
+std::mutex registryMutex;
+std::map<int, DesktopVoice*> registry;
+
+class DesktopVoice : public VoiceObject, private CompletionHandle {
+public:
+    DesktopVoice(const Entries& call, SPDConnection* connection) : call_(call), connection_(connection) {
+        client_ = call_.clientId(connection_);
+        {
+            std::lock_guard<std::mutex> lock(registryMutex);
+            registry[client_] = this;
+        }
+        connection_->callback_end = &DesktopVoice::ended;
+        connection_->callback_cancel = &DesktopVoice::ended;
+        call_.notificationOn(connection_, SPD_END);
+        call_.notificationOn(connection_, SPD_CANCEL);
+    }
+    ~DesktopVoice() override {
+        {
+            std::lock_guard<std::mutex> lock(registryMutex);
+            registry.erase(client_);
+        }
+        call_.close(connection_);
+        forgetAll();
+    }
+
+    std::vector<VoiceToken> getVoices() override {
+        std::vector<VoiceToken> tokens{{"", "the service's default voice", ""}};
+        std::vector<VoiceToken> others;
+        if (SPDVoice** voices = call_.listVoices(connection_)) {
+            for (SPDVoice** v = voices; *v; ++v) {
+                VoiceToken t{(*v)->name ? (*v)->name : "", (*v)->name ? (*v)->name : "",
+                             (*v)->language ? (*v)->language : ""};
+                if (t.id.empty()) continue;
+                (brazilian(t.language) ? tokens : others).push_back(t);
+            }
+            call_.freeVoices(voices);
+        }
+        tokens.insert(tokens.end(), others.begin(), others.end());
+        return tokens;
+    }
+    bool setVoice(const VoiceToken& voice) override {
+        // The default voice is whatever the user chose in the service: nothing to set.
+        return voice.id.empty() || call_.setVoice(connection_, voice.id.c_str()) == 0;
+    }
+    bool setRate(int rate) override {
+        if (rate < -10 || rate > 10) return false;
+        return call_.setRate(connection_, rate * 10) == 0;
+    }
+    CompletionHandle& speakCompleteEvent() override { return *this; }
+
+    bool speak(const std::string& text, unsigned flags) override {
+        if (flags & speakPurgeBeforeSpeak) purge();
+        if ((flags & speakPurgeBeforeSpeak) && text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
+        if (gone()) return false;
+        // Plain text: the connection is in text mode, which is never read as markup.
+        int id = call_.say(connection_, SPD_MESSAGE, cp1252ToUtf8(text).c_str());
+        if (id < 0) return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (endedEarly_.erase(id)) return true;
+        outstanding_.insert(id);
+        beginBackgroundWork();
+        giveUpAt_ = Clock::now() + silentServiceBase + silentServicePerCharacter * static_cast<int>(text.size());
+        return true;
+    }
+
+    bool openOutputFile(const std::string&) override { return false; }   // the service offers no file stream
+    void closeOutputFile() override {}
+
+private:
+    static void ended(size_t messageId, size_t clientId, SPDNotificationType) {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        auto it = registry.find(static_cast<int>(clientId));
+        if (it != registry.end()) it->second->noteEnded(static_cast<int>(messageId));
+    }
+    // The library's thread: only the set of utterances changes, and a wake-up is posted.
+    void noteEnded(int id) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!outstanding_.erase(id)) {
+                endedEarly_.insert(id);
+                return;
+            }
+        }
+        endBackgroundWork();
+        postMessage(0, WM_NULL, 0, 0);
+    }
+
+    bool done() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return outstanding_.empty();
+    }
+    // A service that has gone away or stopped answering ends what it was saying.
+    bool settle() {
+        if (done()) return true;
+        bool expired;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            expired = Clock::now() >= giveUpAt_;
+        }
+        if (!expired && !gone()) return false;
+        forgetAll();
+        return true;
+    }
+    bool gone() {
+        if (dead_) return true;
+        pollfd p{connection_->socket, 0, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) dead_ = true;
+        return dead_;
+    }
+    void forgetAll() {
+        std::size_t n;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            n = outstanding_.size();
+            outstanding_.clear();
+        }
+        for (std::size_t i = 0; i < n; ++i) endBackgroundWork();
+    }
+    void purge() {
+        if (done()) return;
+        if (!gone()) call_.cancel(connection_);
+        auto until = Clock::now() + purgeWait;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!outstanding_.empty() && Clock::now() < until) {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            lock.lock();
+        }
+        lock.unlock();
+        forgetAll();
+    }
+
+    bool wait(unsigned milliseconds) override {
+        return waitForCompletion([this] { return settle(); }, milliseconds);
+    }
+
+    const Entries& call_;
+    SPDConnection* connection_;
+    int client_ = 0;
+    bool dead_ = false;
+    std::mutex mutex_;
+    std::set<int> outstanding_, endedEarly_;
+    Clock::time_point giveUpAt_{};
+};
+}  // namespace
+
+std::unique_ptr<VoiceObject> makeDesktopVoice() {
+    const Entries* call = entries();
+    if (!call) return nullptr;
+    // A service that goes away must end our speech, not the program.
+    struct sigaction previous {};
+    if (::sigaction(SIGPIPE, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
+    const char* address = std::getenv("SPEECHD_ADDRESS");
+    bool autospawn = !(address && *address);
+    char* error = nullptr;
+    SPDConnection* connection = call->open("kalimo", "main", nullptr, SPD_MODE_THREADED, nullptr, autospawn, &error);
+    std::free(error);
+    if (!connection) return nullptr;
+    return std::make_unique<DesktopVoice>(*call, connection);
+}
+
+}  // namespace platform::speech
