@@ -9,8 +9,12 @@
 namespace platform {
 
 namespace {
-// Created, destroyed and dispatched to on the program's thread only.
-std::map<WindowHandle, WindowProc> messageWindows;
+// Created, destroyed and dispatched to on the program's thread only. Never destroyed:
+// their owners may be statics that end after it.
+std::map<WindowHandle, WindowProc>& windows() {
+    static auto* all = new std::map<WindowHandle, WindowProc>;
+    return *all;
+}
 // Far from the console window's handles, so the two never meet.
 WindowHandle nextMessageWindow = 0x7E0000;
 std::atomic<int> backgroundWork{0};
@@ -19,17 +23,17 @@ std::atomic<int> backgroundWork{0};
 WindowHandle createMessageWindow(WindowProc procedure) {
     if (!procedure) return 0;
     WindowHandle handle = nextMessageWindow++;
-    messageWindows[handle] = procedure;
+    windows()[handle] = procedure;
     return handle;
 }
 
 void destroyMessageWindow(WindowHandle window) {
-    if (messageWindows.erase(window)) detail::dropMessagesFor(window);
+    if (windows().erase(window)) detail::dropMessagesFor(window);
 }
 
 WindowProc detail::messageWindowProcedure(WindowHandle window) {
-    auto it = messageWindows.find(window);
-    return it == messageWindows.end() ? nullptr : it->second;
+    auto it = windows().find(window);
+    return it == windows().end() ? nullptr : it->second;
 }
 
 void beginBackgroundWork() { ++backgroundWork; }

@@ -49,7 +49,10 @@ void VoiceServer::speak(const std::string& text) {
 }
 
 bool VoiceServer::busy() {
-    if (!completion_ || completion_->wait(busyWaitMs)) return false;
+    if (!completion_) return false;
+    // With a key queued the caller is about to stop the speech: asking must not delay
+    // the silence by the wait.
+    if (completion_->wait(console::keyAvailable() ? 0 : busyWaitMs)) return false;
     if (console::consoleWindow) platform::postMessage(console::consoleWindow, wakeUpMessage, 0, 0);
     return true;
 }

@@ -112,9 +112,11 @@ bool load() {
         !loadEntry(library, "espeak_SetParameter", c.setParameter) || !loadEntry(library, "espeak_Synth", c.synth) ||
         !loadEntry(library, "espeak_ListVoices", c.listVoices))
         return false;
-    // Short buffers: the first samples come back after a few milliseconds of speech.
-    // The engine must not end the program when its data is missing.
-    if (c.initialize(AUDIO_OUTPUT_RETRIEVAL, 20, nullptr, espeakINITIALIZE_DONT_EXIT) != static_cast<int>(engineSampleRate))
+    // The samples are retrieved through the callback, synchronously on our worker (the
+    // library's own retrieval mode would run a thread of its own). Short buffers: the
+    // first samples come back after a few milliseconds of speech. The engine must not
+    // end the program when its data is missing.
+    if (c.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr, espeakINITIALIZE_DONT_EXIT) != static_cast<int>(engineSampleRate))
         return false;
     std::thread(worker).detach();
     return true;

@@ -16,8 +16,9 @@ constexpr std::uint32_t finishedMessage = 0x0400 + 302;  // wParam = job
 constexpr auto startWait = std::chrono::milliseconds(100);
 
 std::map<WindowHandle, EngineSpeaker*>& speakers() {
-    static std::map<WindowHandle, EngineSpeaker*> all;
-    return all;
+    // Never destroyed: speakers owned by other statics end after it.
+    static auto* all = new std::map<WindowHandle, EngineSpeaker*>;
+    return *all;
 }
 }  // namespace
 
