@@ -50,8 +50,11 @@ PrivateSpeechService::PrivateSpeechService(const std::string& device) {
 
 PrivateSpeechService::~PrivateSpeechService() {
     if (pid_ > 0) {
+        // A service stuck on its sound device may not end when asked.
         ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) kill();
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
