@@ -8,6 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config libgtest-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   espeak-ng libespeak-ng-dev wbrazilian
+  # The desktop speech service: its client header for the build, the service and its
+  # espeak-ng module for the tests, which run a private daemon of their own.
+  speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   xvfb xauth xdotool imagemagick tmux sox
   clang libclang-rt-14-dev
   liblnk-utils desktop-file-utils hyperfine valgrind
