@@ -18,7 +18,6 @@ const WaveFormat engineFormat = pcmFormat(engineSampleRate, 16, 1);
 class DeviceDestination : public AudioDestination {
 public:
     explicit DeviceDestination(WindowHandle notify) : notify_(notify) {}
-    ~DeviceDestination() override { reset(); }
 
     bool write(const std::int16_t* samples, std::size_t count) override {
         if (!count) return true;
@@ -39,15 +38,18 @@ public:
         return true;
     }
 
+    ~DeviceDestination() override {
+        reset();
+        if (device_) waveOutClose(device_);
+    }
+
     void reset() override {
         if (!device_) return;
-        // Every block comes back done at once; the notices still on their way are
-        // recognised as stale by the device handle they carry.
+        // Every block comes back done at once; the notices still on their way find
+        // no block of theirs.
         waveOutReset(device_);
         for (Block& b : blocks_) waveOutUnprepareHeader(device_, &b.header);
         blocks_.clear();
-        waveOutClose(device_);
-        device_ = 0;
     }
 
     bool playing() override { return !blocks_.empty(); }
@@ -61,7 +63,6 @@ public:
             blocks_.erase(it);
             break;
         }
-        if (blocks_.empty() && waveOutClose(device_) == MMSYSERR_NOERROR) device_ = 0;
     }
 
 private:

@@ -26,9 +26,9 @@ public:
     virtual void flush() {}
 };
 
-// The wave-out device, opened at the first samples and closed once they have played,
-// so other programs can use it between utterances. Finished blocks are posted to
-// `notify` as MM_WOM_DONE, for blockDone.
+// The wave-out device, opened at the first samples and kept until the destination
+// ends (the server closes), so that later texts start without opening it again.
+// Finished blocks are posted to `notify` as MM_WOM_DONE, for blockDone.
 std::unique_ptr<AudioDestination> makeDeviceDestination(WindowHandle notify);
 // A RIFF WAV file at the engine's rate, complete after every write; null when it
 // cannot be created.

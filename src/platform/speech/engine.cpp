@@ -42,6 +42,8 @@ struct Engine {
     bool cutCurrent = false;
     std::uint64_t lastJob = 0;
     std::mutex callMutex;              // held around every library call
+    std::string loadedVoice;           // what the library has loaded (worker only)
+    int loadedPitch = -1;
 };
 
 Engine& engine() {
@@ -69,8 +71,14 @@ void run(Job job) {
         std::lock_guard<std::mutex> lock(e.callMutex);
         const SynthesisRequest& r = job.request;
         e.call.setSynthCallback(synthCallback);
-        if (e.call.setVoiceByName(r.voice.empty() ? "roa/pt-BR" : r.voice.c_str()) != EE_OK)
-            e.call.setVoiceByName("roa/pt-BR");
+        // Loading a voice costs more than the first samples: only when it changes (a
+        // voice loaded anew also forgets a pitch set before).
+        std::string voice = r.voice.empty() ? "roa/pt-BR" : r.voice;
+        if (voice != e.loadedVoice || r.pitch != e.loadedPitch) {
+            if (e.call.setVoiceByName(voice.c_str()) != EE_OK) e.call.setVoiceByName("roa/pt-BR");
+            e.loadedVoice = voice;
+            e.loadedPitch = r.pitch;
+        }
         int wpm = r.wordsPerMinute < engineMinimumWpm ? engineMinimumWpm
                   : r.wordsPerMinute > engineMaximumWpm ? engineMaximumWpm
                                                         : r.wordsPerMinute;

@@ -73,8 +73,6 @@ bool EngineSpeaker::idle() const { return outstanding_.empty() && !playing_; }
 
 void EngineSpeaker::synthesisStarted(std::uint64_t job) {
     postMessage(window_, startedMessage, static_cast<WParam>(job), 0);
-    std::lock_guard<std::mutex> lock(mutex_);
-    startedJob_ = job;
 }
 
 bool EngineSpeaker::synthesisSamples(std::uint64_t job, const std::int16_t* samples, std::size_t count) {
@@ -83,9 +81,13 @@ bool EngineSpeaker::synthesisSamples(std::uint64_t job, const std::int16_t* samp
         std::lock_guard<std::mutex> lock(mutex_);
         wasEmpty = pending_.empty();
         pending_.insert(pending_.end(), samples, samples + count);
-        soundingJob_ = job;
     }
     if (wasEmpty) postMessage(window_, samplesMessage, 0, 0);
+    {
+        // Only once the message is queued: speak pumps it as soon as it sees this.
+        std::lock_guard<std::mutex> lock(mutex_);
+        soundingJob_ = job;
+    }
     progress_.notify_all();
     return true;
 }

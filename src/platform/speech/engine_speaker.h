@@ -5,6 +5,7 @@
 // The voice-object and engine-mode services are both built on it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -70,7 +71,7 @@ private:
     std::mutex mutex_;
     std::condition_variable progress_;
     std::vector<std::int16_t> pending_;     // samples not yet taken by the program's thread
-    std::uint64_t startedJob_ = 0, soundingJob_ = 0, finishedJob_ = 0;
+    std::atomic<std::uint64_t> soundingJob_{0}, finishedJob_{0};
 };
 
 }  // namespace platform::speech
