@@ -32,6 +32,7 @@
 #include <speech-dispatcher/libspeechd.h>
 
 #include "audio/riff.h"
+#include "key_and_tone.h"
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -55,7 +56,8 @@ const char* const text =
 // What the core speaks is code page 1252.
 std::string spoken() { return platform::utf8ToCp1252(text); }
 
-std::int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+using bench::steadyNs;
+std::int64_t nowNs() { return steadyNs(); }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -120,47 +122,24 @@ int first(int runs) {
 
 // ---- key -> silence ----
 
-// Presses a key after `delayMs` on another thread, as the user's keyboard would.
-struct Presser {
-    std::int64_t keyAt = 0;
-    std::thread thread;
-    explicit Presser(int delayMs)
-        : thread([this, delayMs] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-              platform::Message m;
-              m.window = console::consoleWindow;
-              m.message = platform::WM_CHAR;
-              m.wParam = 'a';
-              keyAt = nowNs();
-              platform::postInputMessage(m);
-          }) {}
-    double silentAfterMs() {
-        thread.join();
-        while (console::keyAvailable()) console::getKey();
-        auto s = platform::audio::sdlPlaybackStats();
-        return (s.lastDataNs - keyAt) / 1e6 + 1000.0 * s.periodSamples / s.rate;
-    }
-};
-
-std::string writeTone(double seconds) {
-    auto n = static_cast<std::uint32_t>(seconds * 11025);
-    std::vector<std::uint8_t> wav(audio::wavHeaderSize + n);
-    audio::buildWavHeader(wav.data(), n, 11025, 8, 1);
-    for (std::uint32_t i = 0; i < n; ++i)
-        wav[audio::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + 90 * std::sin(2 * M_PI * 440 * i / 11025.0));
-    std::string path = "/tmp/kalimo-server-bench-" + std::to_string(::getpid()) + ".wav";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<long>(wav.size()));
-    return path;
+// A key pressed during the sound: from the key to the end of the last period that
+// carried samples, once that period has sounded.
+double silentAfterMs(std::thread& presser, const std::int64_t& keyAt) {
+    presser.join();
+    while (console::keyAvailable()) console::getKey();
+    auto s = platform::audio::sdlPlaybackStats();
+    return (s.lastDataNs - keyAt) / 1e6 + 1000.0 * s.periodSamples / s.rate;
 }
 
 int stop(int runs) {
-    std::string tone = writeTone(5);
+    std::string tone = bench::writeTone(5);
     std::mt19937 random(7);
     std::vector<double> player;
     for (int i = 0; i < runs; ++i) {
-        Presser p(300 + static_cast<int>(random() % 600));
+        std::int64_t keyAt = 0;
+        std::thread presser = bench::pressKeyAfter(300 + static_cast<int>(random() % 600), keyAt);
         audio::playWavFile(tone);
-        player.push_back(p.silentAfterMs());
+        player.push_back(silentAfterMs(presser, keyAt));
     }
     std::remove(tone.c_str());
     std::printf("a key 300..900 ms into the sound, %d runs (heard = last period with samples has sounded):\n", runs);
@@ -172,9 +151,10 @@ int stop(int runs) {
         std::vector<double> ours;
         for (int i = 0; i < runs; ++i) {
             servers::serverSpeak(spoken());
-            Presser p(300 + static_cast<int>(random() % 600));
+            std::int64_t keyAt = 0;
+            std::thread presser = bench::pressKeyAfter(300 + static_cast<int>(random() % 600), keyAt);
             sound::waitWhileSpeaking();   // as every reader waits: a key stops everything
-            ours.push_back(p.silentAfterMs());
+            ours.push_back(silentAfterMs(presser, keyAt));
         }
         servers::serverClose();
         sound::serverActive = false;
@@ -239,12 +219,7 @@ int cancel(int runs) {
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "first";
     int runs = argc > 2 ? std::atoi(argv[2]) : 20;
-    ::setenv("KALIMO_AUDIO", "sdl", 1);
-    ::setenv("SDL_AUDIODRIVER", "disk", 0);
-    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-    platform::installBackend(platform::audio::makeQuietBackend());
-    console::startUp();
-    console::openConsole();
+    bench::startSoundConsole();
     int status = 2;
     if (mode == "first") status = first(runs);
     else if (mode == "stop") status = stop(runs);

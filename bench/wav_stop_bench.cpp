@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "audio/riff.h"
+#include "key_and_tone.h"
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -35,11 +36,6 @@
 
 namespace {
 
-std::int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -47,33 +43,14 @@ double cpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-std::string writeTone(double seconds) {
-    std::uint32_t n = static_cast<std::uint32_t>(seconds * 11025);
-    std::vector<std::uint8_t> wav(audio::wavHeaderSize + n);
-    audio::buildWavHeader(wav.data(), n, 11025, 8, 1);
-    for (std::uint32_t i = 0; i < n; ++i)
-        wav[audio::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + 90 * std::sin(2 * M_PI * 440 * i / 11025.0));
-    std::string path = "/tmp/kalimo-bench-" + std::to_string(::getpid()) + ".wav";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<long>(wav.size()));
-    return path;
-}
-
 int latency(int runs, double seconds) {
-    std::string file = writeTone(seconds);
+    std::string file = bench::writeTone(seconds);
     std::mt19937 random(7);
     std::vector<double> heard, handed;
     for (int run = 0; run < runs; ++run) {
         int delay = 400 + static_cast<int>(random() % 600);
         std::int64_t keyAt = 0;
-        std::thread presser([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            platform::Message m;
-            m.window = console::consoleWindow;
-            m.message = platform::WM_CHAR;
-            m.wParam = 'a';
-            keyAt = steadyNs();
-            platform::postInputMessage(m);
-        });
+        std::thread presser = bench::pressKeyAfter(delay, keyAt);
         int result = audio::playWavFile(file);
         presser.join();
         platform::audio::SdlPlaybackStats s = platform::audio::sdlPlaybackStats();
@@ -101,7 +78,7 @@ int latency(int runs, double seconds) {
 }
 
 int cpu(double seconds) {
-    std::string file = writeTone(seconds);
+    std::string file = bench::writeTone(seconds);
     double cpu0 = cpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     int result = audio::playWavFile(file);
@@ -121,12 +98,7 @@ int cpu(double seconds) {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "latency";
-    ::setenv("KALIMO_AUDIO", "sdl", 1);
-    ::setenv("SDL_AUDIODRIVER", "disk", 0);
-    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-    platform::installBackend(platform::audio::makeQuietBackend());
-    console::startUp();
-    console::openConsole();
+    bench::startSoundConsole();
     int status;
     if (mode == "latency") {
         int runs = argc > 2 ? std::atoi(argv[2]) : 20;

@@ -9,9 +9,6 @@
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
-#include "settings/config.h"
-#include "settings/config_value.h"
-#include "sound/state.h"
 #include "speech/control.h"
 #include "speech/speaking.h"
 #include "vocabulary/numbers.h"
@@ -47,17 +44,6 @@ bool serverKind(const std::string& text, int& kind) {
     return true;
 }
 
-// Opens the server of that kind in place of the configured one, as speechInit would.
-bool openServer(int kind) {
-    if (sound::serverActive) servers::serverClose();
-    int voice = settings::configInteger(settings::readConfig("SERVFALA", "VOZ"));
-    int speed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
-    int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
-    if (kind != servers::kind::engineModes && speed > 10) speed = 0;
-    sound::serverActive = servers::serverOpen(voice, speed, pitch, "", kind);
-    sound::serverType = kind;
-    return sound::serverActive;
-}
 
 int speak(const Invocation& in) {
     std::string text, output;
@@ -89,7 +75,7 @@ int speak(const Invocation& in) {
     console::startUp();
     speech::startUp();
     speech::speechInit(speed, "");
-    if (kind >= 0 && !openServer(kind))
+    if (kind >= 0 && !speech::openServer(kind))
         std::fprintf(stderr, "kalimo speak: the speech server of kind %d cannot be opened; speaking with the "
                              "built-in voice\n", kind);
     speech::speakText(platform::utf8ToCp1252(text));

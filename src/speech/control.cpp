@@ -46,13 +46,18 @@ void speechInit(int speed, const std::string& soundDirectory) {
     sound::serverActive = false;
     std::string server = settings::readConfig("TRADUTOR", "SAPI");
     if (server.empty() || std::toupper(static_cast<unsigned char>(server[0])) == 'N') return;
+    openServer(settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI")));
+}
+
+bool openServer(int kind) {
+    if (sound::serverActive) servers::serverClose();
     int voice = settings::configInteger(settings::readConfig("SERVFALA", "VOZ"));
     int serverSpeed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
     int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
-    int kind = settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI"));
     if (kind != servers::kind::engineModes && serverSpeed > 10) serverSpeed = 0;
     sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
     sound::serverType = kind;
+    return sound::serverActive;
 }
 
 void speechDone() {
