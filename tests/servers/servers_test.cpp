@@ -150,7 +150,15 @@ TEST_F(Servers, VoiceNumberOutOfTheListTakesTheFirstVoiceAtRateZero) {
     EXPECT_LT(fast, normal * 2 / 3);   // rate 10 is three times the words per minute
     for (int voice : {0, -1, 100000}) EXPECT_NEAR(double(spoken(voice, 10)), double(normal), normal * 0.02) << voice;
     EXPECT_NEAR(double(spoken(1, 15)), double(normal), normal * 0.02);   // refused: the voice keeps its rate
-    EXPECT_GT(spoken(1, 0), 0u);
+
+    // An empty text is spoken as one blank: it ends like any other.
+    cap::clearCapture();
+    servers::VoiceServer& s = servers::runtimeVoices();
+    ASSERT_TRUE(s.open(1, 0, 0, ""));
+    s.speak("");
+    while (s.busy()) console::pumpMessages();
+    EXPECT_EQ(engineSound().loud, 0u);
+    s.close();
 }
 
 TEST_F(Servers, RuntimeVoicesSpeakIntoAFileWhenOneIsNamed) {
