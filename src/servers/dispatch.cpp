@@ -69,9 +69,12 @@ std::vector<std::string> serverVoices(int k) {
     if (k == kind::voiceObjects || k == kind::runtimeVoices) {
         auto voice = speech::createVoiceObject(k == kind::voiceObjects ? speech::desktopVoiceClass
                                                                         : speech::runtimeVoiceClass);
-        if (voice)
-            for (const speech::VoiceToken& t : voice->getVoices())
+        if (auto tokens = voice ? voice->getVoices() : nullptr) {
+            for (int i = 0, n = tokens->count(); i < n; ++i) {
+                speech::VoiceToken t = tokens->item(i);
                 names.push_back(t.language.empty() ? t.description : t.description + " (" + t.language + ")");
+            }
+        }
         return names;
     }
     if (auto modes = speech::createEngineEnumerator()) {

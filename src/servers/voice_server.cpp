@@ -16,17 +16,17 @@ constexpr std::uint16_t closeWaitMs = 300;
 bool VoiceServer::open(int voice, int rate, int, const std::string& file) {
     auto created = speech::createVoiceObject(voiceClass_);
     if (!created) return false;
-    std::vector<speech::VoiceToken> tokens = created->getVoices();
-    int n = static_cast<int>(tokens.size());
-    if (n == 0) {
+    std::unique_ptr<speech::VoiceTokens> tokens = created->getVoices();
+    if (!tokens || tokens->empty()) {
         failedVoice_ = std::move(created);
         return false;
     }
-    if (voice < 1 || voice > n) {
+    // The first voice is there whenever any is: only a later one needs the count.
+    if (voice < 1 || (voice > 1 && voice > tokens->count())) {
         voice = 1;
         rate = 0;   // an invalid voice also resets the rate
     }
-    created->setVoice(tokens[static_cast<std::size_t>(voice - 1)]);
+    created->setVoice(tokens->item(voice - 1));
     created->setRate(rate);   // refused: the voice keeps its own rate
     completion_ = &created->speakCompleteEvent();
     fileStream_ = false;

@@ -95,21 +95,7 @@ public:
         forgetAll();
     }
 
-    std::vector<VoiceToken> getVoices() override {
-        std::vector<VoiceToken> tokens{{"", "the service's default voice", ""}};
-        std::vector<VoiceToken> others;
-        if (SPDVoice** voices = call_.listVoices(connection_)) {
-            for (SPDVoice** v = voices; *v; ++v) {
-                VoiceToken t{(*v)->name ? (*v)->name : "", (*v)->name ? (*v)->name : "",
-                             (*v)->language ? (*v)->language : ""};
-                if (t.id.empty()) continue;
-                (brazilian(t.language) ? tokens : others).push_back(t);
-            }
-            call_.freeVoices(voices);
-        }
-        tokens.insert(tokens.end(), others.begin(), others.end());
-        return tokens;
-    }
+    std::unique_ptr<VoiceTokens> getVoices() override { return std::make_unique<Tokens>(*this); }
     bool setVoice(const VoiceToken& voice) override {
         // The default voice is whatever the user chose in the service: nothing to set.
         return voice.id.empty() || call_.setVoice(connection_, voice.id.c_str()) == 0;
@@ -139,6 +125,41 @@ public:
     void closeOutputFile() override {}
 
 private:
+    // The service's default voice first (the user's choice), then its Brazilian
+    // Portuguese voices, then the rest in the service's order. The full list is long
+    // (every variant of every language) and slow to fetch: it is fetched only when a
+    // voice after the first is asked for.
+    class Tokens : public VoiceTokens {
+    public:
+        explicit Tokens(DesktopVoice& voice) : voice_(voice) {}
+        bool empty() override { return false; }
+        int count() override { return static_cast<int>(all().size()); }
+        VoiceToken item(int index) override { return index == 0 ? defaultVoice() : all().at(static_cast<std::size_t>(index)); }
+
+    private:
+        static VoiceToken defaultVoice() { return {"", "the service's default voice", ""}; }
+        const std::vector<VoiceToken>& all() {
+            if (!fetched_) {
+                fetched_ = true;
+                list_.push_back(defaultVoice());
+                std::vector<VoiceToken> others;
+                if (SPDVoice** voices = voice_.call_.listVoices(voice_.connection_)) {
+                    for (SPDVoice** v = voices; *v; ++v) {
+                        if (!(*v)->name || !*(*v)->name) continue;
+                        VoiceToken t{(*v)->name, (*v)->name, (*v)->language ? (*v)->language : ""};
+                        (brazilian(t.language) ? list_ : others).push_back(t);
+                    }
+                    voice_.call_.freeVoices(voices);
+                }
+                list_.insert(list_.end(), others.begin(), others.end());
+            }
+            return list_;
+        }
+        DesktopVoice& voice_;
+        bool fetched_ = false;
+        std::vector<VoiceToken> list_;
+    };
+
     static void ended(size_t messageId, size_t clientId, SPDNotificationType) {
         std::lock_guard<std::mutex> lock(registryMutex);
         auto it = registry.find(static_cast<int>(clientId));

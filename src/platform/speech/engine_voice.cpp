@@ -12,10 +12,10 @@ namespace {
 
 class EngineVoiceObject : public VoiceObject, private CompletionHandle {
 public:
-    std::vector<VoiceToken> getVoices() override {
+    std::unique_ptr<VoiceTokens> getVoices() override {
         std::vector<VoiceToken> tokens;
         for (const EngineVoice& v : engineVoices()) tokens.push_back({v.identifier, v.name, v.language});
-        return tokens;
+        return std::make_unique<VoiceTokenList>(std::move(tokens));
     }
     bool setVoice(const VoiceToken& voice) override {
         request_.voice = voice.id;

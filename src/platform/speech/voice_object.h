@@ -23,6 +23,27 @@ struct VoiceToken {
     std::string language;
 };
 
+// A voice list, numbered from 0 here (the servers count from 1). A service may fetch
+// the list only when more than its first voice is asked for.
+class VoiceTokens {
+public:
+    virtual ~VoiceTokens() = default;
+    virtual int count() = 0;
+    virtual VoiceToken item(int index) = 0;
+    virtual bool empty() { return count() == 0; }
+};
+
+// A list held whole.
+class VoiceTokenList : public VoiceTokens {
+public:
+    explicit VoiceTokenList(std::vector<VoiceToken> tokens) : tokens_(std::move(tokens)) {}
+    int count() override { return static_cast<int>(tokens_.size()); }
+    VoiceToken item(int index) override { return tokens_.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::vector<VoiceToken> tokens_;
+};
+
 // The handle signalled when everything spoken has been heard.
 class CompletionHandle {
 public:
@@ -35,8 +56,8 @@ public:
 class VoiceObject {
 public:
     virtual ~VoiceObject() = default;
-    // The voice list, in the order voices are numbered from 1.
-    virtual std::vector<VoiceToken> getVoices() = 0;
+    // The voice list, in the order voices are numbered.
+    virtual std::unique_ptr<VoiceTokens> getVoices() = 0;
     virtual bool setVoice(const VoiceToken& voice) = 0;
     // -10..10; false when refused (the voice keeps its rate).
     virtual bool setRate(int rate) = 0;
