@@ -302,6 +302,23 @@ TEST_F(DesktopService, AServiceThatDiesOrNeverEndsLeavesNoWaitHanging) {
         servers::serverClose();
     }
     {
+        // A service that stops answering: stopping it gives up on it within a second or
+        // two, and nothing after waits on it.
+        PrivateSpeechService service;
+        ASSERT_TRUE(service.running());
+        useAddress(service.address());
+        ASSERT_TRUE(servers::serverOpen(1, 0, 0, "", servers::kind::voiceObjects));
+        servers::serverSpeak(longText + longText + longText + longText);
+        ASSERT_TRUE(servers::serverBusy(0));
+        service.freeze();
+        EXPECT_LT(secondsOf([&] { servers::serverStop(); }), 2.0);
+        EXPECT_FALSE(servers::serverBusy(0));
+        EXPECT_LT(secondsOf([&] {
+            servers::serverSpeak("oi");
+            servers::serverClose();
+        }), 0.5);
+    }
+    {
         // A sound device that cannot be opened: the service never reports the end.
         PrivateSpeechService service("kalimo-no-such-device");
         ASSERT_TRUE(service.running());

@@ -51,6 +51,7 @@ PrivateSpeechService::PrivateSpeechService(const std::string& device) {
 PrivateSpeechService::~PrivateSpeechService() {
     if (pid_ > 0) {
         // A service stuck on its sound device may not end when asked.
+        ::kill(pid_, SIGCONT);
         ::kill(pid_, SIGTERM);
         for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -58,6 +59,10 @@ PrivateSpeechService::~PrivateSpeechService() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
+}
+
+void PrivateSpeechService::freeze() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
 }
 
 void PrivateSpeechService::kill() {

@@ -19,6 +19,8 @@ public:
     std::string address() const { return "unix_socket:" + dir_ + "/socket"; }
     // Ends it at once, as a crash would.
     void kill();
+    // Stops it answering, its socket still open, as a hung process does.
+    void freeze();
 
 private:
     std::string dir_;

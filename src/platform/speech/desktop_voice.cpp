@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -61,6 +64,35 @@ const Entries* entries() {
     return loaded;
 }
 
+// Every library call waits for the service's answer, for ever if it has stopped
+// answering (a frozen process keeps its socket open). So each call runs on a thread of
+// its own and is waited for at most `limit`; when it does not come back, the service
+// counts as gone and the call's thread is left to it.
+constexpr auto answerLimit = std::chrono::milliseconds(1000);
+constexpr auto listLimit = std::chrono::seconds(15);   // every variant of every voice
+
+template <typename Result>
+bool answered(std::function<Result()> call, Result& result, std::chrono::milliseconds limit = answerLimit) {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        Result result{};
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, call = std::move(call)] {
+        Result r = call();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->result = r;
+        state->finished = true;
+        state->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->done.wait_for(lock, limit, [&] { return state->finished; })) return false;
+    result = state->result;
+    return true;
+}
+
 bool brazilian(const std::string& language) {
     std::string l = language;
     std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -76,33 +108,36 @@ std::map<int, DesktopVoice*> registry;
 class DesktopVoice : public VoiceObject, private CompletionHandle {
 public:
     DesktopVoice(const Entries& call, SPDConnection* connection) : call_(call), connection_(connection) {
-        client_ = call_.clientId(connection_);
+        client_ = call_.clientId(connection_);   // kept by the library, no question to the service
         {
             std::lock_guard<std::mutex> lock(registryMutex);
             registry[client_] = this;
         }
         connection_->callback_end = &DesktopVoice::ended;
         connection_->callback_cancel = &DesktopVoice::ended;
-        call_.notificationOn(connection_, SPD_END);
-        call_.notificationOn(connection_, SPD_CANCEL);
+        ask([c = &call_, conn = connection_] { return c->notificationOn(conn, SPD_END); });
+        ask([c = &call_, conn = connection_] { return c->notificationOn(conn, SPD_CANCEL); });
     }
     ~DesktopVoice() override {
         {
             std::lock_guard<std::mutex> lock(registryMutex);
             registry.erase(client_);
         }
-        call_.close(connection_);
+        // A service that stopped answering would hold the close too: the connection is
+        // left to it.
+        if (!dead_) ask([c = &call_, conn = connection_] { return (c->close(conn), 0); });
         forgetAll();
     }
 
     std::unique_ptr<VoiceTokens> getVoices() override { return std::make_unique<Tokens>(*this); }
     bool setVoice(const VoiceToken& voice) override {
         // The default voice is whatever the user chose in the service: nothing to set.
-        return voice.id.empty() || call_.setVoice(connection_, voice.id.c_str()) == 0;
+        return voice.id.empty() ||
+               ask([c = &call_, conn = connection_, id = voice.id] { return c->setVoice(conn, id.c_str()); }) == 0;
     }
     bool setRate(int rate) override {
         if (rate < -10 || rate > 10) return false;
-        return call_.setRate(connection_, rate * 10) == 0;
+        return ask([c = &call_, conn = connection_, rate] { return c->setRate(conn, rate * 10); }) == 0;
     }
     CompletionHandle& speakCompleteEvent() override { return *this; }
 
@@ -111,7 +146,9 @@ public:
         if ((flags & speakPurgeBeforeSpeak) && text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
         if (gone()) return false;
         // Plain text: the connection is in text mode, which is never read as markup.
-        int id = call_.say(connection_, SPD_MESSAGE, cp1252ToUtf8(text).c_str());
+        int id = ask([c = &call_, conn = connection_, utf8 = cp1252ToUtf8(text)] {
+            return c->say(conn, SPD_MESSAGE, utf8.c_str());
+        });
         if (id < 0) return false;
         std::lock_guard<std::mutex> lock(mutex_);
         if (endedEarly_.erase(id)) return true;
@@ -143,7 +180,12 @@ private:
                 fetched_ = true;
                 list_.push_back(defaultVoice());
                 std::vector<VoiceToken> others;
-                if (SPDVoice** voices = voice_.call_.listVoices(voice_.connection_)) {
+                SPDVoice** voices = nullptr;
+                if (!voice_.dead_ &&
+                    !answered<SPDVoice**>([c = &voice_.call_, conn = voice_.connection_] { return c->listVoices(conn); },
+                                          voices, listLimit))
+                    voice_.dead_ = true;
+                if (voices) {
                     for (SPDVoice** v = voices; *v; ++v) {
                         if (!(*v)->name || !*(*v)->name) continue;
                         VoiceToken t{(*v)->name, (*v)->name, (*v)->language ? (*v)->language : ""};
@@ -176,6 +218,16 @@ private:
         }
         endBackgroundWork();
         postMessage(0, WM_NULL, 0, 0);
+    }
+
+    // A call to the service: its result, or -1 once the service no longer answers.
+    int ask(std::function<int()> call) {
+        int result = -1;
+        if (dead_ || !answered<int>(std::move(call), result)) {
+            dead_ = true;
+            return -1;
+        }
+        return result;
     }
 
     bool done() {
@@ -211,7 +263,7 @@ private:
     }
     void purge() {
         if (done()) return;
-        if (!gone()) call_.cancel(connection_);
+        if (!gone()) ask([c = &call_, conn = connection_] { return c->cancel(conn); });
         auto until = Clock::now() + purgeWait;
         std::unique_lock<std::mutex> lock(mutex_);
         while (!outstanding_.empty() && Clock::now() < until) {
@@ -245,9 +297,18 @@ std::unique_ptr<VoiceObject> makeDesktopVoice() {
     if (::sigaction(SIGPIPE, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
     const char* address = std::getenv("SPEECHD_ADDRESS");
     bool autospawn = !(address && *address);
-    char* error = nullptr;
-    SPDConnection* connection = call->open("kalimo", "main", nullptr, SPD_MODE_THREADED, nullptr, autospawn, &error);
-    std::free(error);
+    SPDConnection* connection = nullptr;
+    // Starting the user's own service may take a while; an address given must answer at once.
+    auto limit = autospawn ? std::chrono::milliseconds(5000) : answerLimit;
+    if (!answered<SPDConnection*>(
+            [call, autospawn] {
+                char* error = nullptr;
+                SPDConnection* c = call->open("kalimo", "main", nullptr, SPD_MODE_THREADED, nullptr, autospawn, &error);
+                std::free(error);
+                return c;
+            },
+            connection, limit))
+        return nullptr;
     if (!connection) return nullptr;
     return std::make_unique<DesktopVoice>(*call, connection);
 }
