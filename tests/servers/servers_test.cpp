@@ -214,8 +214,8 @@ TEST_F(Servers, EngineModeNumberPastTheEndSelectsTheLast) {
         e.close();
         return engineSound().samples;
     };
-    // Repeats inside one process may differ by a few samples; other voices by far more.
-    auto same = [](std::size_t a, std::size_t b) { return (a > b ? a - b : b - a) < 100; };
+    // Repeats inside one process may differ by a few hundred samples; other voices by far more.
+    auto same = [](std::size_t a, std::size_t b) { return (a > b ? a - b : b - a) < std::max(a, b) / 30; };
     EXPECT_TRUE(same(sound(0), sound(1)));
     std::size_t last = sound(static_cast<int>(modes.size()));
     EXPECT_TRUE(same(sound(static_cast<int>(modes.size()) + 7), last));

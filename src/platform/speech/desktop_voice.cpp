@@ -69,7 +69,7 @@ const Entries* entries() {
 // its own and is waited for at most `limit`; when it does not come back, the service
 // counts as gone and the call's thread is left to it.
 constexpr auto answerLimit = std::chrono::milliseconds(1000);
-constexpr auto listLimit = std::chrono::seconds(15);   // every variant of every voice
+constexpr auto listLimit = std::chrono::seconds(60);   // every variant of every voice, on a slow day
 
 template <typename Result>
 bool answered(std::function<Result()> call, Result& result, std::chrono::milliseconds limit = answerLimit) {
@@ -125,7 +125,10 @@ public:
         }
         // A service that stopped answering would hold the close too: the connection is
         // left to it.
-        if (!dead_) ask([c = &call_, conn = connection_] { return (c->close(conn), 0); });
+        if (!unanswering_) {
+            dead_ = false;   // a closed socket is closed quickly: only a hung service is left alone
+            ask([c = &call_, conn = connection_] { return (c->close(conn), 0); });
+        }
         forgetAll();
     }
 
@@ -184,7 +187,7 @@ private:
                 if (!voice_.dead_ &&
                     !answered<SPDVoice**>([c = &voice_.call_, conn = voice_.connection_] { return c->listVoices(conn); },
                                           voices, listLimit))
-                    voice_.dead_ = true;
+                    voice_.dead_ = voice_.unanswering_ = true;
                 if (voices) {
                     for (SPDVoice** v = voices; *v; ++v) {
                         if (!(*v)->name || !*(*v)->name) continue;
@@ -223,8 +226,9 @@ private:
     // A call to the service: its result, or -1 once the service no longer answers.
     int ask(std::function<int()> call) {
         int result = -1;
-        if (dead_ || !answered<int>(std::move(call), result)) {
-            dead_ = true;
+        if (dead_) return -1;
+        if (!answered<int>(std::move(call), result)) {
+            dead_ = unanswering_ = true;
             return -1;
         }
         return result;
@@ -282,7 +286,8 @@ private:
     const Entries& call_;
     SPDConnection* connection_;
     int client_ = 0;
-    bool dead_ = false;
+    bool dead_ = false;          // the service has gone away or stopped answering
+    bool unanswering_ = false;   // it stopped answering: its connection is left to it
     std::mutex mutex_;
     std::set<int> outstanding_, endedEarly_;
     Clock::time_point giveUpAt_{};
