@@ -34,12 +34,9 @@
 #include <thread>
 #include <vector>
 
-namespace bench {
+#include "key_and_tone.h"
 
-inline std::int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+namespace bench {
 
 // Starts `argv` with stdout into a pipe (when `out` is given) and stderr into `log`.
 inline pid_t spawn(const std::vector<std::string>& argv, int* out, const std::string& log) {

@@ -44,6 +44,7 @@
 #include "platform/audio/sdl_device.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "key_and_tone.h"
 #include "sound_monitor.h"
 
 namespace {
@@ -57,30 +58,13 @@ double cpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-std::string writeTone(double seconds) {
-    std::uint32_t n = static_cast<std::uint32_t>(seconds * 11025);
-    std::vector<std::uint8_t> wav(formats::wavHeaderSize + n);
-    formats::buildWavHeader(wav.data(), n, 11025, 8, 1);
-    for (std::uint32_t i = 0; i < n; ++i)
-        wav[formats::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + 90 * std::sin(2 * M_PI * 440 * i / 11025.0));
-    std::string path = "/tmp/kalimo-bench-" + std::to_string(::getpid()) + ".wav";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<long>(wav.size()));
-    return path;
-}
+using bench::writeTone;
 
 // Plays `file` and presses a key 400..1000 ms into it (at `keyAt`, steady clock);
 // returns the player's result, with the key taken out of the queue again.
 int playStoppedByKey(const std::string& file, std::mt19937& random, std::int64_t& keyAt) {
     int delay = 400 + static_cast<int>(random() % 600);
-    std::thread presser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        platform::Message m;
-        m.window = console::consoleWindow;
-        m.message = platform::WM_CHAR;
-        m.wParam = 'a';
-        keyAt = steadyNs();
-        platform::postInputMessage(m);
-    });
+    std::thread presser = bench::pressKeyAfter(delay, keyAt);
     int result = audio::playWavFile(file);
     presser.join();
     while (console::keyAvailable()) console::getKey();
@@ -236,12 +220,7 @@ int cpu(double seconds) {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "latency";
-    ::setenv("KALIMO_AUDIO", "sdl", 1);
-    ::setenv("SDL_AUDIODRIVER", "disk", 0);
-    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-    platform::installBackend(platform::makeInvisibleBackend());
-    console::startUp();
-    console::openConsole();
+    bench::startSoundConsole();
     int status;
     if (mode == "latency") {
         int runs = argc > 2 ? std::atoi(argv[2]) : 20;

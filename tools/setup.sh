@@ -14,6 +14,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   espeak-ng libespeak-ng-dev wbrazilian libsoxr-dev
+  # The desktop speech service's client header (the service is loaded when configured).
+  libspeechd-dev
 )
 # Testing: the test framework; a virtual display to type into and photograph; a
 # terminal multiplexer; readers of the files we write; the fuzzer's compiler; the
@@ -24,6 +26,8 @@ test_packages=(
   liblnk-utils desktop-file-utils
   clang libclang-rt-14-dev
   hyperfine valgrind time bc pulseaudio pulseaudio-utils libpulse-dev sox
+  # The desktop speech service and its espeak-ng module: the tests run a private daemon.
+  speech-dispatcher speech-dispatcher-espeak-ng
 )
 case "${1:-}" in
   "") ;;

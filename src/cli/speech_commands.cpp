@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
+#include "servers/dispatch.h"
 #include "speech/control.h"
 #include "speech/speaking.h"
 #include "vocabulary/numbers.h"
@@ -17,19 +18,36 @@ namespace cli {
 namespace {
 int speak(const Invocation& in);
 int numbers(const Invocation& in);
+int voices(const Invocation& in);
 
-const Command speakCommand{"speak", "TEXT [-w OUT.wav] [--speed N]",
+const Command speakCommand{"speak", "TEXT [-w OUT.wav] [--speed N] [--server KIND]",
                            "speaks TEXT as the talking console does, on the sound device or, with -w, into "
-                           "OUT.wav (written at once, in virtual time); --speed 1..5 instead of the configured one",
+                           "OUT.wav (written at once, in virtual time); --speed 1..5 instead of the configured one; "
+                           "--server through the speech server of that kind (\"TIPOSAPI\") with the configured "
+                           "\"SERVFALA\" voice, speed and pitch",
                            &speak};
+const Command voicesCommand{"voices", "KIND",
+                            "lists the voices of the speech server of that kind (\"TIPOSAPI\": 5, 54, or 4 and any "
+                            "other) with the numbers \"VOZ\" takes",
+                            &voices};
 const Command numbersCommand{"numbers", "N", "prints the Portuguese words that N (0 to 4294967295) is read with",
                              &numbers};
 const Registration registeredSpeak(speakCommand);
 const Registration registeredNumbers(numbersCommand);
+const Registration registeredVoices(voicesCommand);
+
+bool serverKind(const std::string& text, int& kind) {
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || n < 0 || n > 99999) return false;
+    kind = static_cast<int>(n);
+    return true;
+}
+
 
 int speak(const Invocation& in) {
     std::string text, output;
-    int speed = 0;
+    int speed = 0, kind = -1;
     bool haveText = false;
     for (std::size_t i = 0; i < in.args.size(); ++i) {
         const std::string& a = in.args[i];
@@ -42,6 +60,9 @@ int speak(const Invocation& in) {
             long n = std::strtol(in.args[i].c_str(), &end, 10);
             if (!end || *end || n < 1 || n > 5) return usageError(speakCommand, "--speed needs 1 to 5");
             speed = static_cast<int>(n);
+        } else if (a == "--server") {
+            if (++i >= in.args.size() || !serverKind(in.args[i], kind))
+                return usageError(speakCommand, "--server needs a server kind (5, 54, 4, ...)");
         } else if (!haveText) {
             text = a;
             haveText = true;
@@ -58,10 +79,25 @@ int speak(const Invocation& in) {
         platform::messageBeep(platform::MB_ICONHAND);
         platform::exitProgram(1);
     }
+    if (kind >= 0 && !speech::openServer(kind))
+        std::fprintf(stderr, "kalimo speak: the speech server of kind %d cannot be opened; speaking with the "
+                             "built-in voice\n", kind);
     speech::speakText(platform::utf8ToCp1252(text));
     speech::speechDone();
     audio::resetWavPlayer();   // closes the output file
     platform::exitProgram(0);
+}
+
+int voices(const Invocation& in) {
+    int kind = 0;
+    if (in.args.size() != 1 || !serverKind(in.args[0], kind)) return usageError(voicesCommand, "one server kind");
+    std::vector<std::string> names = servers::serverVoices(kind);
+    if (names.empty()) {
+        std::fprintf(stderr, "kalimo voices: the speech server of kind %d is not there\n", kind);
+        return 1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
+    return 0;
 }
 
 int numbers(const Invocation& in) {

@@ -1,10 +1,13 @@
 #include "platform/headless.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/audio/capture.h"
@@ -52,13 +55,21 @@ public:
 
     void pollEvents() override {}
 
-    void waitEvents(int) override {
+    void waitEvents(int timeoutMs) override {
+        if (backgroundWorkRunning()) {
+            waitForBackgroundWork(timeoutMs);
+            return;
+        }
         if (detail::waitingForKey() && scriptWaitsForKey()) {
             deliverNext();
             return;
         }
-        if (!events_.empty()) {
+        if (!events_.empty() && (timeoutMs < 0 || events_.begin()->first.first <= now_ + timeoutMs)) {
             advanceTo(events_.begin()->first.first);
+            return;
+        }
+        if (timeoutMs >= 0) {
+            advanceTo(now_ + static_cast<std::uint64_t>(timeoutMs));
             return;
         }
         std::fprintf(stderr,
@@ -68,7 +79,27 @@ public:
                      next_ >= script_.size() && !script_.empty() ? " (the key script has ended)" : "");
         exitProgram(headless::deadlockExitCode);
     }
-    void wake() override {}
+    void wake() override {
+        {
+            std::lock_guard<std::mutex> lock(wakeMutex_);
+            woken_ = true;
+        }
+        wakeCondition_.notify_all();
+    }
+
+    // A platform thread works for the program: the clock stands still and the wait
+    // lasts in real time, until the thread posts something, ends, or the time passes.
+    void waitForBackgroundWork(int timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        while (!woken_ && backgroundWorkRunning() && !detail::queueHasMessages()) {
+            auto step = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+            if (timeoutMs >= 0 && step > deadline) step = deadline;
+            wakeCondition_.wait_until(lock, step);
+            if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) break;
+        }
+        woken_ = false;
+    }
 
     SystemMetrics systemMetrics() const override { return SystemMetrics{}; }
 
@@ -228,6 +259,9 @@ public:
 
     std::uint64_t now_ = 0;
     std::time_t baseTime_ = 0;
+    std::mutex wakeMutex_;
+    std::condition_variable wakeCondition_;
+    bool woken_ = false;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> events_;
     std::uint64_t sequence_ = 0;
     std::vector<ScriptEntry> script_;

@@ -207,11 +207,20 @@ void waitMessage() {
     }
 }
 
+void waitMessageTimeout(unsigned milliseconds) {
+    backend().pollEvents();
+    Message m;
+    if (detail::queueHasMessages() || detail::pendingPaint(m, 0)) return;
+    backend().waitEvents(static_cast<int>(milliseconds));
+    backend().pollEvents();
+}
+
 void translateMessage(const Message&) {}
 
 LResult dispatchMessage(const Message& message) {
     if (message.message == WM_QUIT) return 0;
     WindowProc proc = detail::procedureOf(message.window);
+    if (!proc) proc = detail::messageWindowProcedure(message.window);
     if (!proc) return 0;
     return proc(message.window, message.message, message.wParam, message.lParam);
 }

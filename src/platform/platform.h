@@ -58,6 +58,25 @@ void setWaitingForKey(bool waiting);
 // into the platform.
 void setKeyboardGate(std::function<bool(const Message&)> canTake);
 
+// Blocks until a message is queued, a backend wakes it, or `milliseconds` pass: the
+// thread's half of waiting on a handle (a speech engine's completion) without missing
+// a key. Headless: see beginBackgroundWork; otherwise the clock moves to the next
+// scheduled event or `milliseconds` later, whichever comes first.
+void waitMessageTimeout(unsigned milliseconds);
+
+// Message-only windows: a procedure that receives the messages posted to its handle
+// (from any thread) when the program's pumps dispatch them; nothing is shown. Speech
+// engines use them to hand their threads' notices to the main thread.
+WindowHandle createMessageWindow(WindowProc procedure);
+void destroyMessageWindow(WindowHandle window);   // drops what is still queued for it
+
+// Work a platform thread does for the program (a speech engine synthesizing), any
+// thread. While some runs, the headless world's clock stands still and its waits last
+// in real time, so the work's results come at the virtual time it was asked for.
+void beginBackgroundWork();
+void endBackgroundWork();
+bool backgroundWorkRunning();
+
 // ---- windows -------------------------------------------------------------------
 struct MinMaxInfo {
     int maxWidth = 0, maxHeight = 0;

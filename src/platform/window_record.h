@@ -12,6 +12,7 @@ void dropMessagesFor(WindowHandle window);
 // A WM_PAINT for a window with a pending update region that matches `filter`.
 bool pendingPaint(Message& out, WindowHandle filter);
 WindowProc procedureOf(WindowHandle window);
+WindowProc messageWindowProcedure(WindowHandle window);
 const std::string& programPathRef();
 bool waitingForKey();
 

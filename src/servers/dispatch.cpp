@@ -1,11 +1,89 @@
 #include "servers/dispatch.h"
 
+#include "console/pumps.h"
+#include "platform/sound_log.h"
+#include "platform/speech/engine_modes.h"
+#include "platform/speech/voice_object.h"
+#include "servers/engine_server.h"
+#include "servers/voice_server.h"
+
 namespace servers {
 
-bool serverOpen(int, int, int, int) { return false; }
-void serverClose() {}
-void serverSpeak(const std::string&) {}
-bool serverBusy(int) { return false; }
-void serverStop() {}
+namespace {
+constexpr std::uint16_t openIdleWaitMs = 50;
+
+int storedKind = kind::engineModes;
+
+VoiceServer* voiceServerOf(int k) {
+    if (k == kind::voiceObjects) return &desktopVoices();
+    if (k == kind::runtimeVoices) return &runtimeVoices();
+    return nullptr;
+}
+}  // namespace
+
+bool serverOpen(int voice, int speed, int pitch, const std::string& file, int k) {
+    storedKind = k;
+    bool opened;
+    if (k == kind::ttsEngine) {
+        opened = false;   // the Portuguese TTS engine is not part of this build yet
+    } else if (VoiceServer* v = voiceServerOf(k)) {
+        opened = v->open(voice, speed, pitch, file);
+    } else {
+        opened = engineModes().open(voice, speed, pitch, file);
+    }
+    if (opened)
+        while (serverBusy(1)) console::sleepPump(openIdleWaitMs);
+    return opened;
+}
+
+void serverClose() {
+    if (storedKind == kind::ttsEngine) return;
+    if (VoiceServer* v = voiceServerOf(storedKind)) v->close();
+    else engineModes().close();
+}
+
+void serverSpeak(const std::string& text) {
+    platform::logSound("server", text);
+    if (storedKind == kind::ttsEngine) return;
+    if (VoiceServer* v = voiceServerOf(storedKind)) v->speak(text);
+    else engineModes().speak(text);
+}
+
+bool serverBusy(int what) {
+    console::pumpMessages();
+    if (storedKind == kind::ttsEngine) return false;
+    if (VoiceServer* v = voiceServerOf(storedKind)) return v->busy();
+    return engineModes().busy(what);
+}
+
+void serverStop() {
+    if (storedKind == kind::ttsEngine) return;
+    if (VoiceServer* v = voiceServerOf(storedKind)) v->stop();
+    else engineModes().stop();
+}
+
+std::vector<std::string> serverVoices(int k) {
+    namespace speech = platform::speech;
+    std::vector<std::string> names;
+    if (k == kind::ttsEngine) return names;
+    if (k == kind::voiceObjects || k == kind::runtimeVoices) {
+        auto voice = speech::createVoiceObject(k == kind::voiceObjects ? speech::desktopVoiceClass
+                                                                        : speech::runtimeVoiceClass);
+        if (auto tokens = voice ? voice->getVoices() : nullptr) {
+            for (int i = 0, n = tokens->count(); i < n; ++i) {
+                speech::VoiceToken t = tokens->item(i);
+                names.push_back(t.language.empty() ? t.description : t.description + " (" + t.language + ")");
+            }
+        }
+        return names;
+    }
+    if (auto modes = speech::createEngineEnumerator()) {
+        modes->reset();
+        speech::EngineModeInfo mode;
+        while (modes->next(mode) == speech::EngineEnumerator::Next::mode)
+            names.push_back(mode.modeName + " (" + mode.language + ")");
+    }
+    return names;
+}
 
 }  // namespace servers

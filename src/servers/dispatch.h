@@ -1,8 +1,12 @@
-// One interface over the speech servers. None is available on this host yet: opening
-// fails, so speech takes the recorded and diphone path.
+// One interface over the speech servers. The configured kind ("TIPOSAPI") chooses
+// the server: the Portuguese TTS engine, the two voice-object servers (the desktop's
+// speech service and the in-process engine) or the engine-mode server for any other
+// number. A server that cannot be opened leaves speech to the recorded and diphone
+// path.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace servers {
 
@@ -10,14 +14,23 @@ namespace servers {
 namespace kind {
 constexpr int ttsEngine = 3;       // the Portuguese TTS engine
 constexpr int engineModes = 4;     // engine modes with notification sinks
-constexpr int voiceObjects = 5;    // voice objects
-constexpr int runtimeVoices = 54;  // voice objects of a separately installed runtime
+constexpr int voiceObjects = 5;    // voice objects: the desktop's speech service
+constexpr int runtimeVoices = 54;  // voice objects of a separately installed runtime: the in-process engine
 }  // namespace kind
 
-bool serverOpen(int voice, int speed, int pitch, int kind);
+// Stores the kind, opens its server and returns only once that has nothing queued.
+// `file` names a WAV file to speak into instead of the sound device (empty = device).
+bool serverOpen(int voice, int speed, int pitch, const std::string& file, int kind);
 void serverClose();
+// Hands the text over and returns at once; the servers speak asynchronously.
 void serverSpeak(const std::string& text);
+// what: 0 = any activity, 1 = text still queued. Pumps messages first: that is where
+// the servers' notices arrive.
 bool serverBusy(int what);
 void serverStop();
+
+// The voices or engine modes a kind offers, numbered from 1 as "VOZ" counts them;
+// empty when its server is not there.
+std::vector<std::string> serverVoices(int kind);
 
 }  // namespace servers

@@ -81,13 +81,7 @@ int startSpeech(int speed, const std::string& soundDirectory) {
     sound::serverActive = false;
     std::string server = settings::readConfig("TRADUTOR", "SAPI");
     if (server.empty() || std::toupper(static_cast<unsigned char>(server[0])) == 'N') return 0;
-    int voice = settings::configInteger(settings::readConfig("SERVFALA", "VOZ"));
-    int serverSpeed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
-    int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
-    int kind = settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI"));
-    if (kind != 4 && serverSpeed > 10) serverSpeed = 0;
-    sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, kind);
-    sound::serverType = kind;
+    openServer(settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI")));
     return 0;
 }
 
@@ -106,6 +100,17 @@ void speechInit(int speed, const std::string& soundDirectory) {
     std::string line;
     std::getline(std::cin, line);
     console::closeConsole(1);
+}
+
+bool openServer(int kind) {
+    if (sound::serverActive) servers::serverClose();
+    int voice = settings::configInteger(settings::readConfig("SERVFALA", "VOZ"));
+    int serverSpeed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
+    int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
+    if (kind != servers::kind::engineModes && serverSpeed > 10) serverSpeed = 0;
+    sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
+    sound::serverType = kind;
+    return sound::serverActive;
 }
 
 void speechDone() {

@@ -21,5 +21,9 @@ std::string speechFailureReason(int code);
 // Lets the last words finish (a key cuts them short), stops all sound, closes the
 // server and the database.
 void speechDone();
+// Opens the speech server of that kind with the configured "SERVFALA" voice, speed and
+// pitch, in place of any server open now; false (the built-in voice speaks) when it
+// cannot be opened.
+bool openServer(int kind);
 
 }  // namespace speech

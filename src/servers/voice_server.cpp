@@ -1,0 +1,85 @@
+#include "servers/voice_server.h"
+
+#include "console/pumps.h"
+#include "platform/platform.h"
+
+namespace servers {
+
+namespace {
+namespace speech = platform::speech;
+constexpr std::uint32_t wakeUpMessage = 2980;
+constexpr unsigned busyWaitMs = 20;
+constexpr std::uint16_t stopSettleMs = 50;
+constexpr std::uint16_t closeWaitMs = 300;
+}  // namespace
+
+bool VoiceServer::open(int voice, int rate, int, const std::string& file) {
+    auto created = speech::createVoiceObject(voiceClass_);
+    if (!created) return false;
+    std::unique_ptr<speech::VoiceTokens> tokens = created->getVoices();
+    if (!tokens || tokens->empty()) {
+        failedVoice_ = std::move(created);
+        return false;
+    }
+    // The first voice is there whenever any is: only a later one needs the count.
+    if (voice < 1 || (voice > 1 && voice > tokens->count())) {
+        voice = 1;
+        rate = 0;   // an invalid voice also resets the rate
+    }
+    created->setVoice(tokens->item(voice - 1));
+    created->setRate(rate);   // refused: the voice keeps its own rate
+    completion_ = &created->speakCompleteEvent();
+    fileStream_ = false;
+    if (!file.empty()) {
+        if (!created->openOutputFile(file)) {
+            completion_ = nullptr;
+            failedVoice_ = std::move(created);
+            return false;
+        }
+        fileStream_ = true;
+    }
+    voice_ = std::move(created);
+    return true;
+}
+
+void VoiceServer::speak(const std::string& text) {
+    if (!voice_) return;
+    if (!voice_->speak(text.empty() ? " " : text, speech::speakAsync | speech::speakIsNotXml))
+        platform::messageBeep(0);
+}
+
+bool VoiceServer::busy() {
+    if (!completion_) return false;
+    // With a key queued the caller is about to stop the speech: asking must not delay
+    // the silence by the wait.
+    if (completion_->wait(console::keyAvailable() ? 0 : busyWaitMs)) return false;
+    if (console::consoleWindow) platform::postMessage(console::consoleWindow, wakeUpMessage, 0, 0);
+    return true;
+}
+
+void VoiceServer::stop() {
+    if (!voice_) return;
+    voice_->speak(" ", speech::speakPurgeBeforeSpeak);
+    console::sleepPump(stopSettleMs);
+}
+
+void VoiceServer::close() {
+    if (!voice_) return;
+    while (busy()) console::sleepPump(closeWaitMs);
+    if (fileStream_) voice_->closeOutputFile();
+    fileStream_ = false;
+    completion_ = nullptr;
+    voice_.reset();
+}
+
+VoiceServer& desktopVoices() {
+    static VoiceServer server(speech::desktopVoiceClass);
+    return server;
+}
+
+VoiceServer& runtimeVoices() {
+    static VoiceServer server(speech::runtimeVoiceClass);
+    return server;
+}
+
+}  // namespace servers

@@ -1,0 +1,42 @@
+// The voice-object servers: a voice chosen by its number in the service's voice list,
+// the service's rate, texts spoken asynchronously and their end watched by polling
+// the voice's completion handle. Two instances, each with its own state, create their
+// voice from two classes: the desktop's speech service and the in-process engine.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/speech/voice_object.h"
+
+namespace servers {
+
+class VoiceServer {
+public:
+    explicit VoiceServer(const char* voiceClass) : voiceClass_(voiceClass) {}
+
+    // Voice numbers count from 1 in the service's list; one out of the list takes the
+    // first voice and rate 0. A rate the voice refuses leaves its own. With a file
+    // name, speech goes to that WAV file instead of the sound device.
+    bool open(int voice, int rate, int pitch, const std::string& file);
+    void speak(const std::string& text);
+    // Waits at most 20 ms for the end of speech; while it has not come, the console
+    // window is woken so that a caller sleeping between two tests asks again.
+    bool busy();
+    void stop();
+    void close();
+
+private:
+    const char* voiceClass_;
+    std::unique_ptr<platform::speech::VoiceObject> voice_;
+    // A failed open that got as far as creating the voice keeps it here until the
+    // process ends, as the voice's owner would.
+    std::unique_ptr<platform::speech::VoiceObject> failedVoice_;
+    platform::speech::CompletionHandle* completion_ = nullptr;
+    bool fileStream_ = false;
+};
+
+VoiceServer& desktopVoices();   // kind 5
+VoiceServer& runtimeVoices();   // kind 54
+
+}  // namespace servers
