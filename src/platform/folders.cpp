@@ -55,6 +55,8 @@ std::string modulePath() {
     return detail::programPathRef();
 }
 
+std::string startingDirectory() { return currentDirectory(); }
+
 std::string installDataDirectory() { return envOr("KALIMO_DATADIR", installPrefix() + "/share/kalimo"); }
 std::string installConfigDirectory() { return installPrefix() + "/etc/kalimo"; }
 

@@ -14,5 +14,7 @@ bool pendingPaint(Message& out, WindowHandle filter);
 WindowProc procedureOf(WindowHandle window);
 const std::string& programPathRef();
 bool waitingForKey();
+// The host has a screen for the window backend (an X or Wayland display here).
+bool displayAvailable();
 
 }  // namespace platform::detail

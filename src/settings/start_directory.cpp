@@ -18,7 +18,7 @@ void setStartDirectory(const std::string& directory) {
 }
 
 void captureStartDirectory() {
-    if (!captured) setStartDirectory(platform::currentDirectory());
+    if (!captured) setStartDirectory(platform::startingDirectory());
 }
 
 bool startDirectoryCaptured() { return captured; }

@@ -1,0 +1,61 @@
+# The Windows build (cross-built with cmake/mingw-w64-x86_64.cmake): the library with
+# the Win32 backends in place of the POSIX ones, the programs, the test suite (run
+# under an emulator when cross-built) and the zip layout in package/.
+# Included by the top CMakeLists.txt with KALIMO_SOURCES already collected.
+
+# What only a POSIX host has: the terminal, SDL2 and fontconfig, and the host files
+# that have a Win32 counterpart in src/platform/win32.
+list(FILTER KALIMO_SOURCES EXCLUDE REGEX "/platform/(terminal|sdl)/")
+foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp shell_execute.cpp)
+  list(REMOVE_ITEM KALIMO_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/${posix})
+endforeach()
+
+add_library(kalimo STATIC ${KALIMO_SOURCES})
+target_include_directories(kalimo PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# Wide-character calls everywhere; texts are converted from and to code page 1252
+# explicitly, so the programs behave alike whatever the system's ANSI code page.
+# _POSIX_THREAD_SAFE_FUNCTIONS gives localtime_r, as on POSIX.
+target_compile_definitions(kalimo PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+target_link_libraries(kalimo PUBLIC Threads::Threads winmm gdi32 user32 shell32 ole32 uuid advapi32)
+
+enable_language(RC)
+function(kalimo_program target)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kalimo>")
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/win32/programs.rc)
+endfunction()
+
+add_executable(criaicone src/app/main.cpp)
+kalimo_program(criaicone)
+file(GLOB KALIMO_CLI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cli/*.cpp)
+add_executable(kalimo-cli ${KALIMO_CLI_SOURCES})
+set_target_properties(kalimo-cli PROPERTIES OUTPUT_NAME kalimo)
+kalimo_program(kalimo-cli)
+
+# --- The zip layout: the programs, KALIMO.INI beside them and the voice data ------
+# The voice data is generated on the build host by the native build (the same bytes
+# on every platform); KALIMO_HOST_DATA points at its share/kalimo.
+set(KALIMO_HOST_DATA "${CMAKE_SOURCE_DIR}/build/share/kalimo" CACHE PATH
+    "share/kalimo of the native build whose voice data the Windows package takes")
+set(KALIMO_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+# The synthesizer reads its folders as they are written (no '@' there), and without
+# them it takes the folders beside the programs: the zip leaves them out, so it speaks
+# wherever it is unpacked. PGMKALIMO stays empty: '@' is then the start directory,
+# which on Windows is the program's folder.
+file(READ ${CMAKE_SOURCE_DIR}/voices/KALIMO.INI.in KALIMO_INI_TEXT)
+string(REPLACE "DIRLETRAS=@KALIMO_INI_LETTERS@" ";DIRLETRAS=C:\\KALIMO\\LETRAS\\ (without it: letras beside the programs)"
+       KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+string(REPLACE "DIRDIFONES=@KALIMO_INI_DIPHONES@" ";DIRDIFONES=C:\\KALIMO\\DIFONES\\ (without it: difones beside the programs)"
+       KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+set(KALIMO_INI_DATA "")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/KALIMO.INI.windows CONTENT "${KALIMO_INI_TEXT}" @ONLY NEWLINE_STYLE CRLF)
+add_custom_target(kalimo-package
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KALIMO_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KALIMO_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:criaicone> $<TARGET_FILE:kalimo-cli> ${KALIMO_PACKAGE_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/KALIMO.INI.windows ${KALIMO_PACKAGE_DIR}/KALIMO.INI
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KALIMO_HOST_DATA} ${KALIMO_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${KALIMO_PACKAGE_DIR}
+          ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kalimo-windows.zip --format=zip .
+  DEPENDS criaicone kalimo-cli
+  COMMENT "Packaging the Windows programs with the voice data of ${KALIMO_HOST_DATA}"
+  VERBATIM)
