@@ -59,3 +59,40 @@ add_custom_target(kalimo-package
   DEPENDS criaicone kalimo-cli
   COMMENT "Packaging the Windows programs with the voice data of ${KALIMO_HOST_DATA}"
   VERBATIM)
+
+# --- The test suite -------------------------------------------------------------
+# GoogleTest built from its sources for this target. Tests of the POSIX-only
+# backends and host files are left out; everything else runs in the headless world.
+enable_testing()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(KALIMO_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
+add_subdirectory(${KALIMO_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+file(GLOB_RECURSE KALIMO_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+set(KALIMO_POSIX_ONLY_TESTS terminal_backend_test.cpp window_backend_test.cpp criaicone_test.cpp shell_link_test.cpp
+    directory_test.cpp)
+foreach(posix ${KALIMO_POSIX_ONLY_TESTS})
+  list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/${posix}$")
+endforeach()
+file(GLOB KALIMO_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp
+     ${CMAKE_SOURCE_DIR}/tests/support_win32/*.cpp)
+list(FILTER KALIMO_TEST_SUPPORT EXCLUDE REGEX "_posix\\.cpp$")
+add_executable(kalimo_tests ${KALIMO_TEST_SOURCES} ${KALIMO_TEST_SUPPORT})
+target_link_libraries(kalimo_tests PRIVATE gtest gtest_main)
+kalimo_program(kalimo_tests)
+target_include_directories(kalimo_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(kalimo_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support_win32/posix_names.h)
+target_compile_definitions(kalimo_tests PRIVATE _USE_MATH_DEFINES)
+# Run under wine, the tests see the build host's files on drive Z:.
+if(CMAKE_CROSSCOMPILING)
+  set(KALIMO_HOST_ROOT "Z:")
+endif()
+target_compile_definitions(kalimo_tests PRIVATE
+  KALIMO_BIN_DIR="${KALIMO_HOST_ROOT}${CMAKE_BINARY_DIR}/bin"
+  KALIMO_SOURCE_DIR="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}"
+  KALIMO_TEST_DATA="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}/tests/data")
+add_dependencies(kalimo_tests criaicone kalimo-cli)
+gtest_discover_tests(kalimo_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+                     PROPERTIES ENVIRONMENT "KALIMO_CONSOLE=headless;KALIMO_AUDIO=none;WINEDEBUG=-all" TIMEOUT 120)

@@ -20,29 +20,12 @@ namespace platform {
 namespace {
 std::vector<Launch> recorded;
 
-// One argument as CommandLineToArgvW and the C runtime split it again: quoted, with
-// the backslashes before a quote (and before the closing one) doubled.
-std::wstring quoted(const std::wstring& arg) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
 }  // namespace
 
 bool startProgram(const std::vector<std::string>& command, const std::string& directory, int* exitCode) {
     if (command.empty()) return false;
     std::wstring line;
-    for (const std::string& arg : command) line += (line.empty() ? L"" : L" ") + quoted(win32::wideFromUtf8(arg));
+    for (const std::string& arg : command) line += (line.empty() ? L"" : L" ") + win32::commandLineArgument(win32::wideFromUtf8(arg));
     std::wstring dir = win32::wideFromUtf8(directory);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -56,4 +56,22 @@ std::string utf8FromWide(const std::wstring& wide) {
     return out;
 }
 
+// One argument as CommandLineToArgvW and the C runtime split it again: quoted, with
+// the backslashes before a quote (and before the closing one) doubled.
+std::wstring commandLineArgument(const std::wstring& arg) {
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
 }  // namespace platform::win32

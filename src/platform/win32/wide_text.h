@@ -14,4 +14,8 @@ std::string cp1252FromWide(const std::wstring& wide);
 std::wstring wideFromUtf8(const std::string& utf8);
 std::string utf8FromWide(const std::wstring& wide);
 
+// One argument of a command line, quoted so that CommandLineToArgvW and the C runtime
+// split it back into exactly this text.
+std::wstring commandLineArgument(const std::wstring& argument);
+
 }  // namespace platform::win32
