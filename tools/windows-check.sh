@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows check: installs the cross compiler and wine when they are missing,
+# cross-builds the programs and the test suite for 64-bit Windows (build-win64/),
+# packages them with the voice data of the native build (build/), and under wine
+# runs the test suite (headless world), compares `kalimo.exe speak "Olá" -w` with the
+# native build's samples, and runs criaicone.exe in a window answered by keys
+# (tools/criaicone-wine.sh). Every wine call has a timeout. Safe to run again.
+#
+# Needs the native build first (tools/setup.sh). KALIMO_BUILD_DIR names it (default
+# build); KALIMO_WIN_BUILD_DIR the Windows one (default build-win64).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+native=${KALIMO_BUILD_DIR:-build}
+win=${KALIMO_WIN_BUILD_DIR:-build-win64}
+
+# ---- what the check needs from Debian ------------------------------------------
+packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick cmake ninja-build zip)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+[ -x "$native/bin/kalimo" ] || { echo "windows-check: build the native programs first (tools/setup.sh)" >&2; exit 1; }
+
+# ---- cross build and package -------------------------------------------------------
+cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DKALIMO_HOST_DATA="$root/$native/share/kalimo" >/dev/null
+ninja -C "$win" kalimo_tests kalimo-package
+
+# ---- a private wine, with a sound device that takes every block -------------------
+export WINEPREFIX="$root/$win/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export HOME="$root/$win/wine/home"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$HOME/Desktop"
+[ -f "$HOME/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Preparing the wine prefix in $WINEPREFIX"
+    timeout 300 wineboot -i >/dev/null 2>&1
+fi
+timeout 60 wineserver -w || true
+out="$root/$win/check"
+rm -rf "$out"
+mkdir -p "$out"
+# One server for every wine call below; ended when the check ends.
+wineserver -p 60
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+# ---- the test suite, headless ---------------------------------------------------------
+echo "== the test suite under wine"
+ctest --test-dir "$win" --output-on-failure -j 8 --timeout 120 >"$out/tests.log" 2>&1 || {
+    grep -E "tests passed|FAILED|Failed|\*\*\*" "$out/tests.log" | tail -40 >&2
+    echo "windows-check: tests failed under wine (all of it in $out/tests.log)" >&2
+    exit 1
+}
+grep -E "tests passed" "$out/tests.log"
+
+# ---- the same samples as the native build -----------------------------------------------
+echo "== kalimo.exe speak \"Olá\" -w, beside the native build"
+"$native/bin/kalimo" speak "Olá" -w "$out/native-ola.wav"
+timeout 120 wine "$win/package/kalimo.exe" speak "Olá" -w "$(winepath -w "$out/windows-ola.wav")"
+if ! cmp "$out/native-ola.wav" "$out/windows-ola.wav"; then
+    echo "windows-check: kalimo.exe speaks other samples than the native build" >&2
+    exit 1
+fi
+echo "same samples ($(stat -c %s "$out/windows-ola.wav") bytes)"
+
+# ---- criaicone.exe in its window -------------------------------------------------------------
+echo "== criaicone.exe under wine"
+KALIMO_LINK_READER="$native/bin/kalimo" bash tools/criaicone-wine.sh "$root/$win/package" "$out"
+echo "windows-check: passed"
