@@ -94,5 +94,20 @@ target_compile_definitions(kalimo_tests PRIVATE
   KALIMO_SOURCE_DIR="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}"
   KALIMO_TEST_DATA="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}/tests/data")
 add_dependencies(kalimo_tests criaicone kalimo-cli)
-gtest_discover_tests(kalimo_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+# Cases that check what only a POSIX host does, or that spell host paths with '/'
+# and line ends as "\n" where Windows has '\' and "\r\n":
+set(KALIMO_POSIX_ONLY_CASES
+  # xdg-open, executable scripts and POSIX command forms of the shell request
+  Links.WhatIsOpenedForEachWord Links.AnAddressWithoutABrowserGoesToTheDesktop Links.WhatTheHostRunsForARequest
+  Links.AProgramGetsTheWordAsOneArgumentAndNoShellReadsIt LinksFromAField.AWordTypedInAFieldReachesTheProgramAsAFile
+  # the XDG settings search and the POSIX root directory
+  Config.AUserCopyLackingAKeyFallsBackToTheNextCopy StartDirectory.DropsOneTrailingSeparatorAndKeepsTheRootEmpty
+  # the native build's staged KALIMO.INI (the Windows package has its own) and SDL's disk driver
+  Recordings.StagedConfigurationLeadsToTheData WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
+  # expected paths written with '/' and output lines ending in "\n"
+  Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
+  Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile
+  KalimoNumbers.PrintsTheWords CriaiconeStartUp.SettingsOrVoiceDataItCannotStartWithAreHeardAndEndWithAnError)
+list(JOIN KALIMO_POSIX_ONLY_CASES ":" KALIMO_POSIX_ONLY_FILTER)
+gtest_discover_tests(kalimo_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "-${KALIMO_POSIX_ONLY_FILTER}"
                      PROPERTIES ENVIRONMENT "KALIMO_CONSOLE=headless;KALIMO_AUDIO=none;WINEDEBUG=-all" TIMEOUT 120)

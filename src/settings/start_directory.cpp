@@ -12,7 +12,7 @@ bool captured = false;
 
 void setStartDirectory(const std::string& directory) {
     startDir = directory;
-    if (!startDir.empty() && (startDir.back() == platform::pathSeparator || startDir.back() == '\\'))
+    if (!startDir.empty() && (startDir.back() == '/' || startDir.back() == '\\'))
         startDir.pop_back();
     captured = true;
 }
