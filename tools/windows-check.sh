@@ -30,8 +30,9 @@ fi
 [ -x "$native/bin/kalimo" ] || { echo "windows-check: build the native programs first (tools/setup.sh)" >&2; exit 1; }
 
 # ---- cross build and package -------------------------------------------------------
-cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DKALIMO_HOST_DATA="$root/$native/share/kalimo" >/dev/null
+toolchain=()
+[ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+cmake -S . -B "$win" -G Ninja "${toolchain[@]}" -DKALIMO_HOST_DATA="$root/$native/share/kalimo" >/dev/null
 ninja -C "$win" kalimo_tests kalimo-package
 
 # ---- a private wine, with a sound device that takes every block -------------------
@@ -48,9 +49,12 @@ timeout 60 wineserver -w || true
 out="$root/$win/check"
 rm -rf "$out"
 mkdir -p "$out"
-# One server for every wine call below; ended when the check ends.
-wineserver -p 60
+# One server for every wine call below, with wine's own service processes started
+# once here: started by a later call, they would inherit its output pipe and keep
+# the reader (ctest's test discovery) waiting. All of it ends with the check.
+wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 # ---- the test suite, headless ---------------------------------------------------------
 echo "== the test suite under wine"
