@@ -71,8 +71,10 @@ add_subdirectory(${KALIMO_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_F
 include(GoogleTest)
 
 file(GLOB_RECURSE KALIMO_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
-set(KALIMO_POSIX_ONLY_TESTS terminal_backend_test.cpp window_backend_test.cpp criaicone_test.cpp shell_link_test.cpp
-    directory_test.cpp)
+# criaicone_test finds the links on the XDG desktop; criaicone.exe is checked in its
+# window under wine instead (tools/criaicone-wine.sh).
+set(KALIMO_POSIX_ONLY_TESTS terminal_backend_test.cpp window_backend_test.cpp criaicone_test.cpp directory_test.cpp)
+list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
 foreach(posix ${KALIMO_POSIX_ONLY_TESTS})
   list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/${posix}$")
 endforeach()
