@@ -2,7 +2,8 @@
 # Runs the Windows criaicone.exe under wine on a private virtual X display, answers
 # its questions with keys sent by xdotool, and checks the shortcut it leaves on the
 # desktop with our own link reader: the program, the working directory and the hot
-# key. A screenshot of the window with its title and first question is kept.
+# key. Screenshots of the window with its title and first question, and with every
+# answer given, are kept.
 #
 #   tools/criaicone-wine.sh PACKAGE_DIR OUTPUT_DIR
 #
@@ -35,9 +36,9 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1.5
     xdotool type --delay 60 s   # "control alt?": yes
     sleep 1.5
+    import -window root "$out/criaicone-answers.png"
     xdotool key Return          # create it
     sleep 4
-    import -window root "$out/criaicone-end.png"
     if kill -0 "$pid" 2>/dev/null; then
         echo "criaicone.exe was still running after the last answer" >&2
         kill "$pid"

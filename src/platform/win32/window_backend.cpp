@@ -130,6 +130,7 @@ public:
         width_ = width;
         height_ = height;
         PatBlt(memory_, 0, 0, width, height, BLACKNESS);
+        SetRectEmpty(&dirty_);
         // The close item stays off until the program says it may be used.
         EnableMenuItem(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
         return true;
@@ -147,6 +148,7 @@ public:
         ShowWindow(window_, SW_SHOWNORMAL);
         SetForegroundWindow(window_);
         SetFocus(window_);
+        markDirty({0, 0, width_, height_});
         present();
     }
 
@@ -226,6 +228,7 @@ public:
         RECT cells{x, y, x + m.averageWidth * count, y + m.height + m.externalLeading};
         ExtTextOutW(memory_, x, y, ETO_OPAQUE, &cells, wide.c_str(), static_cast<UINT>(wide.size()), advances.data());
         SelectObject(memory_, old);
+        markDirty(cells);
     }
 
     void fillRect(const Rect& area, Rgb c) override {
@@ -234,11 +237,13 @@ public:
         SetDCBrushColor(memory_, colour(c));
         PatBlt(memory_, area.left, area.top, area.width(), area.height(), PATCOPY);
         SelectObject(memory_, old);
+        markDirty({area.left, area.top, area.right, area.bottom});
     }
 
     void copyRect(const Rect& source, int destX, int destY) override {
         if (!memory_ || source.empty()) return;
         BitBlt(memory_, destX, destY, source.width(), source.height(), memory_, source.left, source.top, SRCCOPY);
+        markDirty({destX, destY, destX + source.width(), destY + source.height()});
     }
 
     BitmapHandle snapshot(int width, int height) override {
@@ -265,6 +270,7 @@ public:
                    source.width(), source.height(), SRCCOPY);
         SelectObject(from, old);
         DeleteDC(from);
+        markDirty({dest.left, dest.top, dest.right, dest.bottom});
     }
 
     void freeBitmap(BitmapHandle bitmap) override {
@@ -274,9 +280,11 @@ public:
         bitmaps_.erase(it);
     }
 
+    // Only what was drawn since the last batch is copied to the screen.
     void present() override {
-        if (!window_) return;
-        InvalidateRect(window_, nullptr, FALSE);
+        if (!window_ || IsRectEmpty(&dirty_)) return;
+        InvalidateRect(window_, &dirty_, FALSE);
+        SetRectEmpty(&dirty_);
         UpdateWindow(window_);
     }
 
@@ -354,6 +362,8 @@ private:
         return m;
     }
 
+    void markDirty(const RECT& area) { UnionRect(&dirty_, &dirty_, &area); }
+
     void postInput(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
         WindowHandle w = hostWindow();
         if (!w) return;
@@ -430,6 +440,7 @@ private:
     HBITMAP back_ = nullptr;
     HGDIOBJ oldBitmap_ = nullptr;
     int width_ = 0, height_ = 0;
+    RECT dirty_{0, 0, 0, 0};
     bool caret_ = false;
     std::map<FontHandle, LoadedFont> fonts_;
     FontHandle nextFont_ = 1;
