@@ -47,8 +47,9 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 # ---- the test suite, headless ---------------------------------------------------------
+# On a virtual display of its own, so the tests of the Win32 window run too.
 echo "== the test suite under wine"
-ctest --test-dir "$win" --output-on-failure -j 8 --timeout 120 >"$out/tests.log" 2>&1 || {
+timeout 900 xvfb-run -a ctest --test-dir "$win" --output-on-failure -j 8 --timeout 120 >"$out/tests.log" 2>&1 || {
     grep -E "tests passed|FAILED|Failed|\*\*\*" "$out/tests.log" | tail -40 >&2
     echo "windows-check: tests failed under wine (all of it in $out/tests.log)" >&2
     exit 1
