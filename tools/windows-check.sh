@@ -13,22 +13,30 @@ cd "$(dirname "$0")/.."
 root=$PWD
 native=${KALIMO_BUILD_DIR:-build}
 win=${KALIMO_WIN_BUILD_DIR:-build-win64}
+out="$root/$win/check"
 
-# ---- what the check needs from Debian ------------------------------------------
-packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick cmake ninja-build)
-bash tools/install-packages.sh "${packages[@]}"
-[ -x "$native/bin/kalimo" ] || { echo "windows-check: build the native programs first (tools/setup.sh)" >&2; exit 1; }
+if [ "${1:-}" != "--on-display" ]; then
+    # ---- what the check needs from Debian ------------------------------------------
+    packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick cmake ninja-build)
+    bash tools/install-packages.sh "${packages[@]}"
+    [ -x "$native/bin/kalimo" ] || { echo "windows-check: build the native programs first (tools/setup.sh)" >&2; exit 1; }
 
-# ---- cross build and package -------------------------------------------------------
-toolchain=()
-[ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-cmake -S . -B "$win" -G Ninja "${toolchain[@]}" -DKALIMO_HOST_DATA="$root/$native/share/kalimo" >/dev/null
-ninja -C "$win" kalimo_tests kalimo-package
+    # ---- cross build and package -------------------------------------------------------
+    toolchain=()
+    [ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+    cmake -S . -B "$win" -G Ninja "${toolchain[@]}" -DKALIMO_HOST_DATA="$root/$native/share/kalimo" >/dev/null
+    ninja -C "$win" kalimo_tests kalimo-package
+
+    # The rest runs on a private virtual display: wine's own desktop process starts with
+    # the first wine call and keeps that call's display for all the others.
+    timeout 1100 xvfb-run -a bash "$root/tools/windows-check.sh" --on-display
+    exit $?
+fi
 
 # ---- a private wine, with a sound device that takes every block -------------------
 export WINEPREFIX="$root/$win/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export HOME="$root/$win/wine/home"
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
 mkdir -p "$HOME/Desktop"
 [ -f "$HOME/.asoundrc" ] || printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -36,7 +44,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 300 wineboot -i >/dev/null 2>&1
 fi
 timeout 60 wineserver -w || true
-out="$root/$win/check"
 rm -rf "$out"
 mkdir -p "$out"
 # One server for every wine call below, with wine's own service processes started
@@ -46,10 +53,9 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
-# ---- the test suite, headless ---------------------------------------------------------
-# On a virtual display of its own, so the tests of the Win32 window run too.
+# ---- the test suite, headless (the tests of the Win32 window use the display) ---------
 echo "== the test suite under wine"
-timeout 900 xvfb-run -a ctest --test-dir "$win" --output-on-failure -j 8 --timeout 120 >"$out/tests.log" 2>&1 || {
+timeout 900 ctest --test-dir "$win" --output-on-failure -j 8 --timeout 120 >"$out/tests.log" 2>&1 || {
     grep -E "tests passed|FAILED|Failed|\*\*\*" "$out/tests.log" | tail -40 >&2
     echo "windows-check: tests failed under wine (all of it in $out/tests.log)" >&2
     exit 1
