@@ -26,6 +26,10 @@ endfunction()
 
 add_executable(criaicone src/app/main.cpp)
 kalimo_program(criaicone)
+# Started from its shortcut it is a window of its own, with no console window beside
+# it for the screen reader to announce; its standard streams still reach a caller
+# that hands it some.
+set_target_properties(criaicone PROPERTIES WIN32_EXECUTABLE TRUE)
 file(GLOB KALIMO_CLI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cli/*.cpp)
 add_executable(kalimo-cli ${KALIMO_CLI_SOURCES})
 set_target_properties(kalimo-cli PROPERTIES OUTPUT_NAME kalimo)
@@ -45,6 +49,15 @@ file(READ ${CMAKE_SOURCE_DIR}/voices/KALIMO.INI.in KALIMO_INI_TEXT)
 string(REPLACE "DIRLETRAS=@KALIMO_INI_LETTERS@" ";DIRLETRAS=C:\\KALIMO\\LETRAS\\ (without it: letras beside the programs)"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 string(REPLACE "DIRDIFONES=@KALIMO_INI_DIPHONES@" ";DIRDIFONES=C:\\KALIMO\\DIFONES\\ (without it: difones beside the programs)"
+       KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+string(REGEX REPLACE "^[^[]*\\[KALIMO\\]" "; Settings shared by every program of the talking console, beside the programs.
+; A copy in the Windows directory is read first, key by key: a key the copy lacks is
+; taken from here (a key with an empty value is not lacking). So a copy needs only
+; the keys you change. A copy in %KALIMO_WINDIR% is read alone, instead of this one.
+
+[KALIMO]" KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+string(REGEX REPLACE "; The kind of desktop shortcut criaicone writes[^;]*;[^;]*;[^\n]*\n"
+       "; The kind of desktop shortcut criaicone writes: a shell link (NAME.lnk), or with\n; DESKTOP a freedesktop launcher (NAME.desktop).\n"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 set(KALIMO_INI_DATA "")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/KALIMO.INI.windows CONTENT "${KALIMO_INI_TEXT}" @ONLY NEWLINE_STYLE CRLF)

@@ -54,8 +54,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 # ---- the test suite, headless (the tests of the Win32 window use the display) ---------
+# A second try for a test: now and then a wine process fails before its program starts
+# (no output at all). The native suite runs the same tests with no second try.
 echo "== the test suite under wine"
-timeout 900 ctest --test-dir "$win" --output-on-failure -j 8 --timeout 120 >"$out/tests.log" 2>&1 || {
+timeout 900 ctest --test-dir "$win" --output-on-failure -j 8 --timeout 120 --repeat until-pass:2 >"$out/tests.log" 2>&1 || {
     grep -E "tests passed|FAILED|Failed|\*\*\*" "$out/tests.log" | tail -40 >&2
     echo "windows-check: tests failed under wine (all of it in $out/tests.log)" >&2
     exit 1

@@ -4,6 +4,7 @@
 // display); skipped without one.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -15,6 +16,22 @@
 using namespace platform;
 
 namespace {
+// This thread's console window (other test processes may show theirs at the same time).
+HWND ownWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) {
+            wchar_t name[32] = L"";
+            GetClassNameW(w, name, 32);
+            if (std::wstring(name) != L"KalimoConsole") return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 LResult procedure(WindowHandle w, std::uint32_t message, WParam wParam, LParam lParam) {
     return defWindowProc(w, message, wParam, lParam);
 }
@@ -28,7 +45,7 @@ protected:
         handle = createWindow(procedure, "A\xE7\xE3o", 660, 460);
         if (!handle) GTEST_SKIP() << "no screen for a window";
         showWindow(handle, false);
-        hwnd = FindWindowW(L"KalimoConsole", nullptr);
+        hwnd = ownWindow();
         ASSERT_NE(hwnd, nullptr);
     }
     void TearDown() override {
