@@ -16,19 +16,18 @@
 using namespace platform;
 
 namespace {
+BOOL CALLBACK takeConsoleWindow(HWND w, LPARAM out) {
+    wchar_t name[32] = L"";
+    GetClassNameW(w, name, 32);
+    if (std::wstring(name) != L"KalimoConsole") return TRUE;
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+}
+
 // This thread's console window (other test processes may show theirs at the same time).
 HWND ownWindow() {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM out) {
-            wchar_t name[32] = L"";
-            GetClassNameW(w, name, 32);
-            if (std::wstring(name) != L"KalimoConsole") return TRUE;
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), takeConsoleWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
