@@ -76,12 +76,12 @@ ShortcutKind nativeShortcutKind() { return ShortcutKind::shellLink; }
 
 bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& bytes, bool) {
     // The temporary file is made by GetTempFileName in the target's folder, so the final
-    // move never crosses a volume; the system deletes nothing on its own, so a killed
-    // writer's file stays (named KLM*.tmp) as on any Windows program.
+    // move never crosses a volume. It is hidden while it is written: a writer killed
+    // half-way leaves no stray file on the user's desktop.
     std::wstring dir = wide(parentDirectory(filePath));
     wchar_t temp[MAX_PATH] = L"";
     if (!GetTempFileNameW(dir.c_str(), L"KLM", 0, temp)) return false;
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     bool ok = file != INVALID_HANDLE_VALUE;
     if (ok) {
         DWORD written = 0;
@@ -91,13 +91,16 @@ bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& b
         if (ok) ok = FlushFileBuffers(file) != 0;
         if (!CloseHandle(file)) ok = false;
     }
+    if (ok) ok = SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL) != 0;
     if (ok) ok = MoveFileExW(temp, wide(filePath).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) DeleteFileW(temp);
     return ok;
 }
 
-// The shell's link object writes the link: the path, the working directory and the
-// hot key, in the wide form so that accented names survive whatever the ANSI page.
+// The shell's link object makes the link: the path, the working directory and the hot
+// key, in the wide form so that accented names survive whatever the ANSI page. It is
+// saved into memory and written with replaceFile, so a failed save never loses the
+// link it was to replace.
 bool saveShellLink(const ShellLink& link, const std::string& filePath) {
     if (link.path.empty() || link.path.find('\0') != std::string::npos ||
         link.workingDirectory.find('\0') != std::string::npos)
@@ -105,26 +108,32 @@ bool saveShellLink(const ShellLink& link, const std::string& filePath) {
     ComScope com;
     if (!com.usable()) return false;
     IShellLinkW* shellLink = nullptr;
-    IPersistFile* file = nullptr;
+    IPersistStream* persist = nullptr;
+    IStream* stream = nullptr;
     bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                          reinterpret_cast<void**>(&shellLink)));
     ok = ok && SUCCEEDED(shellLink->SetPath(win32::wideFromCp1252(link.path).c_str()));
     if (ok && link.hasWorkingDirectory && !link.workingDirectory.empty())
         ok = SUCCEEDED(shellLink->SetWorkingDirectory(win32::wideFromCp1252(link.workingDirectory).c_str()));
     if (ok && link.hotKey) ok = SUCCEEDED(shellLink->SetHotkey(link.hotKey));
-    ok = ok && SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+    ok = ok && SUCCEEDED(shellLink->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)));
+    ok = ok && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ok = ok && SUCCEEDED(persist->Save(stream, TRUE));
+    std::vector<std::uint8_t> bytes;
+    HGLOBAL memory = nullptr;
+    ULARGE_INTEGER size{};
+    if (ok) ok = SUCCEEDED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &size)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory));
     if (ok) {
-        // Saved to a temporary name first and moved over the old link, so a failed save
-        // never loses the link it was to replace.
-        std::wstring target = wide(filePath);
-        std::wstring temp = target + L".kalimo-new";
-        ok = SUCCEEDED(file->Save(temp.c_str(), TRUE));
-        if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (!ok) DeleteFileW(temp.c_str());
+        // The stream's position after the save is the link's length.
+        const auto* data = static_cast<const std::uint8_t*>(GlobalLock(memory));
+        ok = data != nullptr;
+        if (ok) bytes.assign(data, data + size.QuadPart);
+        GlobalUnlock(memory);
     }
-    release(file);
+    release(stream);
+    release(persist);
     release(shellLink);
-    return ok;
+    return ok && !bytes.empty() && replaceFile(filePath, bytes);
 }
 
 }  // namespace platform
