@@ -57,8 +57,8 @@ int units(const Invocation& in) {
     }
     if (list.empty()) return usageError(unitsCommand, "which word list?");
     if (!std::ifstream(list, std::ios::binary)) return usageError(unitsCommand, list + " cannot be read");
-    ::setenv("KALIMO_CONSOLE", "headless", 1);
-    ::setenv("KALIMO_AUDIO", "none", 1);
+    platform::setEnvironment("KALIMO_CONSOLE", "headless");
+    platform::setEnvironment("KALIMO_AUDIO", "none");
     if (!platform::startUp(in.argc, in.argv)) return 2;
     if (int code = diphone::openDiphoneDatabase(); code != 0) {
         std::fprintf(stderr, "kalimo units: the diphone database %s cannot be opened (code %d)\n",

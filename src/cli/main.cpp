@@ -36,8 +36,8 @@ const std::vector<Command>& commands() { return registry(); }
 
 bool startSoundOutput(const Invocation& in, const std::string& output, bool withScreen) {
     if (!output.empty()) {
-        ::setenv("KALIMO_CONSOLE", "headless", 1);
-        ::setenv("KALIMO_AUDIO", ("file:" + output).c_str(), 1);
+        platform::setEnvironment("KALIMO_CONSOLE", "headless");
+        platform::setEnvironment("KALIMO_AUDIO", "file:" + output);
         std::error_code ec;
         std::filesystem::remove(output, ec);
         return platform::startUp(in.argc, in.argv);

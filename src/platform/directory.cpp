@@ -9,6 +9,12 @@
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
+#ifdef _WIN32
+// Windows has no lstat: an entry is looked at through what it points to.
+#define lstat stat
+#define S_ISLNK(mode) false
+#endif
+
 namespace platform {
 
 namespace {

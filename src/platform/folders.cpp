@@ -71,6 +71,8 @@ std::string currentDirectory() {
 
 bool setCurrentDirectory(const std::string& path) { return ::chdir(hostPath(path).c_str()) == 0; }
 
+std::string startingDirectory() { return currentDirectory(); }
+
 std::string modulePath() {
     std::string buffer(PATH_MAX, '\0');
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

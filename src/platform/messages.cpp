@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -98,9 +97,7 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
         order.push_back(f);
         if (f == "window") order.push_back("terminal");
     } else {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((display && *display) || (wayland && *wayland)) order.push_back("window");
+        if (detail::displayAvailable()) order.push_back("window");
         order.push_back("terminal");
     }
     // A program that only sounds needs no screen: it still sounds from a script or a pipe.

@@ -136,6 +136,9 @@ void messageBeep(unsigned type);
 void playSoundLoop(const std::vector<std::uint8_t>& wavImage);
 void stopSoundLoop();
 
+// Sets a variable of this process's environment (and of the programs it starts).
+bool setEnvironment(const std::string& name, const std::string& value);
+
 std::uint64_t tickCount();         // milliseconds since start-up (virtual when headless)
 void sleepMs(unsigned milliseconds);
 struct LocalTime {
@@ -156,10 +159,17 @@ void setExitThrows(bool throws);
 
 // ---- files and folders ---------------------------------------------------------
 // Paths are core paths (code page 1252, see directory.h), but for modulePath.
+#ifdef _WIN32
+constexpr char pathSeparator = '\\';
+#else
 constexpr char pathSeparator = '/';
+#endif
 std::string currentDirectory();                       // no trailing separator but for the root
 bool setCurrentDirectory(const std::string& path);
 std::string modulePath();                             // the program's own file, as the host names it
+// Where the program counts as started: the current directory at start-up on POSIX,
+// the program's own folder on Windows (a shortcut may start it anywhere).
+std::string startingDirectory();
 std::string windowsDirectory();                       // see folders.cpp for the search
 // The Windows directory first, then the folders searched after it (most personal
 // first, the installation's own last); KALIMO_WINDIR stands alone.

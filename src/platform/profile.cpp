@@ -29,9 +29,9 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> copiesOf(const std::string& file) {
-    if (file.find('/') != std::string::npos) return {file};
+    if (file.find_first_of("/\\") != std::string::npos) return {file};
     std::vector<std::string> copies;
-    for (const std::string& dir : settingsDirectories()) copies.push_back(dir + "/" + file);
+    for (const std::string& dir : settingsDirectories()) copies.push_back(dir + pathSeparator + file);
     return copies;
 }
 

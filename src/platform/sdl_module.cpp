@@ -11,6 +11,7 @@
 #include "platform/audio/device.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/window_record.h"
 
 extern "C" {
 platform::Backend* kalimo_sdl_window_backend() __attribute__((weak));
@@ -41,6 +42,12 @@ void* entryPoint(const char* name) {
 }
 }  // namespace
 
+bool detail::displayAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
 std::unique_ptr<Backend> makeWindowBackend() {
     auto make = kalimo_sdl_window_backend ? &kalimo_sdl_window_backend
                                           : reinterpret_cast<Backend* (*)()>(entryPoint("kalimo_sdl_window_backend"));
@@ -48,7 +55,7 @@ std::unique_ptr<Backend> makeWindowBackend() {
 }
 
 namespace audio {
-std::unique_ptr<WaveDevice> makeSdlDevice() {
+std::unique_ptr<WaveDevice> makeSoundCardDevice() {
     auto make = kalimo_sdl_audio_device ? &kalimo_sdl_audio_device
                                         : reinterpret_cast<WaveDevice* (*)()>(entryPoint("kalimo_sdl_audio_device"));
     return std::unique_ptr<WaveDevice>(make ? make() : nullptr);

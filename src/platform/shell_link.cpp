@@ -3,6 +3,7 @@
 // target path, counted strings) and a list of extra blocks closed by a terminal one.
 #include "platform/shell_link.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/byte_order.h"
@@ -267,7 +268,13 @@ bool readLinkInfo(const Span& info, std::string& path, std::string* error) {
                 return fail(error, "bad Unicode local base path");
             path = toCp1252(baseUnicode + (haveSuffixUnicode ? suffixUnicode : fromCp1252(suffix)));
         } else {
+            // The code page form is in the writer's system code page. A program whose code
+            // page is UTF-8 (as ours are on Windows) leaves UTF-8 there and no Unicode form;
+            // text that is well-formed UTF-8 with a character beyond ASCII is read as such,
+            // as code page 1252 text almost never is.
             path = base + suffix;
+            if (isValidUtf8(path) && std::any_of(path.begin(), path.end(), [](char c) { return (c & 0x80) != 0; }))
+                path = utf8ToCp1252(path);
         }
     } else if (flags & commonNetworkRelativeLink) {
         std::uint32_t networkSize, netNameAt;
@@ -366,6 +373,8 @@ bool decodeShellLink(const std::vector<std::uint8_t>& bytes, ShellLink& out, std
             } else {
                 link.workingDirectory.assign(reinterpret_cast<const char*>(p), count);
             }
+            // Some writers count the terminator too.
+            while (!link.workingDirectory.empty() && link.workingDirectory.back() == '\0') link.workingDirectory.pop_back();
             link.hasWorkingDirectory = true;
         }
         pos += 2 + length;

@@ -78,6 +78,14 @@ LocalTime Backend::localTime() {
     return lt;
 }
 
+bool setEnvironment(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+    return ::_putenv_s(name.c_str(), value.c_str()) == 0;
+#else
+    return ::setenv(name.c_str(), value.c_str(), 1) == 0;
+#endif
+}
+
 std::uint64_t tickCount() { return backend().tickCount(); }
 void sleepMs(unsigned ms) { backend().sleep(ms); }
 LocalTime localTime() { return backend().localTime(); }

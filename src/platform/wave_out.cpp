@@ -46,7 +46,7 @@ std::unique_ptr<audio::WaveDevice> chooseDevice() {
     if (headlessConsole()) return audio::makeClockDevice(true, true, file);
     if (file) return audio::makeClockDevice(false, false, file);
     if (setting.empty() || setting == "sdl") {
-        if (auto device = audio::makeSdlDevice()) return device;
+        if (auto device = audio::makeSoundCardDevice()) return device;
         return audio::makeClockDevice(false, false, nullptr);   // no sound module: silence, said once on stderr
     }
     if (setting != "none") {

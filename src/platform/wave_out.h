@@ -9,8 +9,9 @@
 //
 // Which device is used: with the headless console, a virtual-time device that
 // captures the blocks (platform/audio/capture.h); otherwise KALIMO_AUDIO decides:
-// unset or "sdl" the sound card through SDL2 audio, "none" a silent device that
-// keeps real time, "file:PATH" every sample played written into one WAV file.
+// unset or "sdl" the sound card (SDL2 audio; the wave mapper on Windows), "none" a
+// silent device that keeps real time, "file:PATH" every sample played written into
+// one WAV file.
 // With the headless console "file:PATH" is written in virtual time as well. The file
 // is written as each block finishes, so it never waits in memory.
 #pragma once

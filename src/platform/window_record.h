@@ -15,5 +15,7 @@ WindowProc procedureOf(WindowHandle window);
 WindowProc messageWindowProcedure(WindowHandle window);
 const std::string& programPathRef();
 bool waitingForKey();
+// The host has a screen for the window backend (an X or Wayland display here).
+bool displayAvailable();
 
 }  // namespace platform::detail

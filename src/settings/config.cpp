@@ -38,9 +38,10 @@ std::string programDirectory(const std::string& file) {
 }  // namespace
 
 std::string nativePath(std::string path) {
-    if (separator != '\\')
-        for (char& c : path)
-            if (c == '\\') c = separator;
+    // The other host's separator, as files written on one host for the other have it.
+    constexpr char foreign = separator == '/' ? '\\' : '/';
+    for (char& c : path)
+        if (c == foreign) c = separator;
     return path;
 }
 

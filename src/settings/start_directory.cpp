@@ -12,13 +12,13 @@ bool captured = false;
 
 void setStartDirectory(const std::string& directory) {
     startDir = directory;
-    if (!startDir.empty() && (startDir.back() == platform::pathSeparator || startDir.back() == '\\'))
+    if (!startDir.empty() && (startDir.back() == '/' || startDir.back() == '\\'))
         startDir.pop_back();
     captured = true;
 }
 
 void captureStartDirectory() {
-    if (!captured) setStartDirectory(platform::currentDirectory());
+    if (!captured) setStartDirectory(platform::startingDirectory());
 }
 
 bool startDirectoryCaptured() { return captured; }

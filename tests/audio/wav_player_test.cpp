@@ -371,7 +371,7 @@ TEST_F(WavPlayer, AFailedUnprepareIsReportedAndWaitsForEnter) {
 
 TEST_F(WavPlayer, TheSoundLogHasALinePerSoundStarted) {
     fs::path log = dir_ / "sound.log";
-    ::setenv("KALIMO_SOUND_LOG", log.c_str(), 1);
+    ::setenv("KALIMO_SOUND_LOG", log.string().c_str(), 1);
     std::string path = file("word.wav", wavFile(pattern(1102)));   // 100 ms
     EXPECT_EQ(audio::playWavFile(path), 0);
     console::sleepPump(50);

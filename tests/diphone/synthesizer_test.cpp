@@ -187,9 +187,11 @@ TEST_F(Synthesizer, LongSpeechIsPlayedInFullImagesInOrder) {
 
 TEST_F(Synthesizer, OpeningFailures) {
     open({{"$A", 500}});
+    diphone::closeDiphoneDatabase();   // an open file cannot be removed on every host
     std::filesystem::remove(dir + "/difones/DIFONES.DIF");
     EXPECT_EQ(diphone::openDiphoneDatabase(), 1);   // even though the index was read
     open({{"$A", 500}});
+    diphone::closeDiphoneDatabase();
     std::filesystem::remove(dir + "/difones/regras.rgr");
     EXPECT_EQ(diphone::openDiphoneDatabase(), 2);
 }

@@ -28,7 +28,7 @@ protected:
         fs::create_directories(windows_);
         fs::create_directories(start_);
         if (const char* old = std::getenv("KALIMO_WINDIR")) oldWindir_ = old;
-        ::setenv("KALIMO_WINDIR", windows_.c_str(), 1);
+        ::setenv("KALIMO_WINDIR", windows_.string().c_str(), 1);
         oldStart_ = settings::startDir;
         settings::setStartDirectory(platform::corePath(start_.string()) + "/");
     }
@@ -117,8 +117,8 @@ TEST_F(Config, AUserCopyLackingAKeyFallsBackToTheNextCopy) {
     std::optional<std::string> oldHome, oldDirs;
     if (const char* v = std::getenv("XDG_CONFIG_HOME")) oldHome = v;
     if (const char* v = std::getenv("XDG_CONFIG_DIRS")) oldDirs = v;
-    ::setenv("XDG_CONFIG_HOME", user.c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", user.string().c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", system.string().c_str(), 1);
     write(system / "kalimo",
           "[KALIMO]\nPGMKALIMO=/opt/k\n[TRADUTOR]\nSAPI=S\nVELOCIDADE=3\nDIRLETRAS=@/letras/\n");
     const std::string userFile = (user / "kalimo" / "KALIMO.INI").string();

@@ -54,7 +54,7 @@ protected:
         while (in >> time >> kind && std::getline(in, rest)) {
             rest.erase(0, rest.find_first_not_of(' '));
             if (kind == "file") {
-                std::string name = rest.substr(rest.find_last_of('/') + 1);
+                std::string name = rest.substr(rest.find_last_of("/\\") + 1);
                 out.push_back(name.substr(0, name.size() - 4));
             } else if (kind == "image") {
                 out.push_back(rest.rfind("512 bytes", 0) == 0 ? "beep" : rest.rfind("256 bytes", 0) == 0 ? "click" : "?");

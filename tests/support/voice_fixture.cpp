@@ -9,6 +9,7 @@
 
 #include "formats/riff.h"
 #include "audio/wav_player.h"
+#include "diphone/synthesizer.h"
 #include "platform/audio/capture.h"
 #include "platform/directory.h"
 #include "speech/control.h"
@@ -94,6 +95,8 @@ void VoiceTest::writeUnits(const std::vector<std::pair<std::string, std::size_t>
 
 void VoiceTest::TearDown() {
     audio::resetWavPlayer();
+    // An open file cannot be removed on every host.
+    diphone::closeDiphoneDatabase();
     std::filesystem::remove_all(dir);
 }
 

@@ -1,21 +1,17 @@
 #include "support/world.h"
 
 #include <cstdlib>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <spawn.h>
+#include <random>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace kalimo::testing {
 
 void isolateSettings() {
     static const std::string empty = makeTempDir();
-    setenv("KALIMO_WINDIR", empty.c_str(), 1);
+    platform::setEnvironment("KALIMO_WINDIR", empty);
 }
 
 int exitCodeOf(const std::function<void()>& body) {
@@ -40,44 +36,6 @@ std::string gridRow(int row) {
     return s;
 }
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, const std::string& stdoutFile,
-               const std::string& stderrFile, const std::string& workingDirectory) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string item = *e;
-        bool replaced = false;
-        for (const std::string& own : environment)
-            if (item.substr(0, item.find('=') + 1) == own.substr(0, own.find('=') + 1)) replaced = true;
-        if (!replaced) env.push_back(item);
-    }
-    for (const std::string& own : environment) env.push_back(own);
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = program.find('/') == std::string::npos ? std::string(KALIMO_BIN_DIR) + "/" + program : program;
-    std::vector<std::string> args{path};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.empty() ? "/dev/null" : stderrFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-    pid_t pid;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -86,11 +44,16 @@ std::string readFile(const std::string& path) {
 }
 
 std::string makeTempDir() {
-    std::string pattern = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
-                          "/kalimo-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+    // A new folder of a name nobody holds: create_directory fails on an existing one.
+    static std::mt19937_64 random{std::random_device{}()};
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) base = tmp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path dir = base / ("kalimo-test-" + std::to_string(random() % 1000000000));
+        if (std::filesystem::create_directory(dir, ec)) return dir.string();
+    }
+    return {};
 }
 
 void ScopedEnv::set(const char* name, const std::optional<std::string>& value) {

@@ -36,8 +36,8 @@ protected:
 
 class WavFileSink;
 
-// The sound card through SDL2 audio.
-std::unique_ptr<WaveDevice> makeSdlDevice();
+// The sound card: SDL2 audio on POSIX, the wave mapper (waveOut) on Windows.
+std::unique_ptr<WaveDevice> makeSoundCardDevice();
 // A device that keeps time without a sound card: each block finishes after its
 // duration, in virtual time (the headless world, which also captures the blocks)
 // or in real time. Samples go to `file` when it is given.

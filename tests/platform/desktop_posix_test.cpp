@@ -1,0 +1,280 @@
+// The desktop on a POSIX host: link files replaced whole, the XDG desktop folder,
+// link names and freedesktop launchers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/shell_execute.h"
+#include "platform/shell_link.h"
+#include "support/ci.h"
+#include "support/world.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A temporary folder, removed with everything in it.
+struct TempDir {
+    std::string path = kalimo::testing::makeTempDir();
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
+// Sets environment variables for one test and puts the old values back.
+using kalimo::testing::ScopedEnv;
+
+const ShellLink sample{"C:\\Arquivos de programas\\Edi\xE7\xE3o\\prog.exe", "C:\\Usu\xE1rios\\Jo\xE3o", 0x0751, true};
+
+}  // namespace
+
+// ---- files on disk ----------------------------------------------------------------
+
+TEST(ShellLinkFile, ReplacesAnExistingLinkAndLeavesNothingElse) {
+    TempDir dir;
+    const std::string file = dir.path + "/Edi\xC3\xA7\xC3\xA3o.lnk";
+    ASSERT_TRUE(saveShellLink({"C:\\old.exe", "", 0, true}, file));
+    ASSERT_TRUE(saveShellLink(sample, file));
+    ShellLink back;
+    std::string error;
+    ASSERT_TRUE(loadShellLink(file, back, &error)) << error;
+    EXPECT_EQ(back.path, sample.path);
+    EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{"Edi\xC3\xA7\xC3\xA3o.lnk"});
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(ShellLinkFile, FailedWritesKeepTheOldLink) {
+    TempDir dir;
+    const std::string file = dir.path + "/atalho.lnk";
+    const ShellLink old{"C:\\old.exe", "", 0, true};
+    ASSERT_TRUE(saveShellLink(old, file));
+    const std::string oldBytes = kalimo::testing::readFile(file);
+
+    // Missing folder.
+    EXPECT_FALSE(saveShellLink(sample, dir.path + "/nao-existe/atalho.lnk"));
+    // The name is taken by a folder: the rename fails after the data was written.
+    ASSERT_TRUE(fs::create_directory(dir.path + "/pasta.lnk"));
+    EXPECT_FALSE(saveShellLink(sample, dir.path + "/pasta.lnk"));
+    EXPECT_TRUE(fs::is_directory(dir.path + "/pasta.lnk"));
+
+    // The disk fills up in the middle of the write (a file size limit stands in).
+    ShellLink big = sample;
+    big.workingDirectory = std::string(2000, 'w');
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool wrote = saveShellLink(big, file);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote);
+
+    EXPECT_EQ(kalimo::testing::readFile(file), oldBytes);
+    EXPECT_EQ(filesIn(dir.path), (std::vector<std::string>{"atalho.lnk", "pasta.lnk"}));
+}
+
+TEST(ShellLinkFile, ReadOnlyFolderIsRefused) {
+    TempDir dir;
+    const std::string file = dir.path + "/atalho.lnk";
+    ASSERT_TRUE(saveShellLink({"C:\\old.exe", "", 0, true}, file));
+    const std::string oldBytes = kalimo::testing::readFile(file);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0555), 0);
+    // Root writes into any folder; the test suite runs this one as an ordinary user
+    // (tests/CMakeLists.txt), so only a run by hand as root gets here.
+    if (::access(dir.path.c_str(), W_OK) == 0)
+        KALIMO_SKIP_OR_FAIL_ON_CI("running with rights that ignore folder permissions");
+    EXPECT_FALSE(saveShellLink(sample, file));
+    EXPECT_EQ(kalimo::testing::readFile(file), oldBytes);
+    EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{"atalho.lnk"});
+}
+
+TEST(ShellLinkFile, ExternalReaderSeesTargetAndWorkingDirectory) {
+    const std::string lnkinfo = platform::onSearchPath("lnkinfo");
+    if (lnkinfo.empty()) GTEST_SKIP() << "lnkinfo not installed";
+    TempDir dir;
+    const std::string file = dir.path + "/atalho.lnk";
+    const std::string report = dir.path + "/report.txt";
+    for (const ShellLink& link : {sample, ShellLink{"/home/u/bin/prog", "", 0, true}}) {
+        ASSERT_TRUE(saveShellLink(link, file));
+        ASSERT_EQ(kalimo::testing::runProgram(lnkinfo, {file}, {}, report, report), 0)
+            << kalimo::testing::readFile(report);
+        const std::string text = kalimo::testing::readFile(report);
+        EXPECT_NE(text.find("Local path\t\t\t: " + cp1252ToUtf8(link.path) + "\n"), std::string::npos) << text;
+        if (link.workingDirectory.empty())
+            EXPECT_EQ(text.find("Working directory"), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find("Working directory\t\t: " + cp1252ToUtf8(link.workingDirectory) + "\n"),
+                      std::string::npos)
+                << text;
+    }
+}
+
+// ---- the desktop folder and names ---------------------------------------------------
+
+TEST(DesktopFolder, EnvironmentThenUserDirsThenDesktop) {
+    TempDir home;
+    ScopedEnv env;
+    env.set("HOME", home.path);
+    env.set("XDG_CONFIG_HOME", std::nullopt);
+    env.set("XDG_DESKTOP_DIR", std::nullopt);
+    EXPECT_EQ(desktopDirectory(), home.path + "/Desktop");
+
+    fs::create_directories(home.path + "/.config");
+    const auto writeDirs = [&](const std::string& dir, const std::string& text) {
+        std::ofstream(dir + "/user-dirs.dirs") << text;
+    };
+    writeDirs(home.path + "/.config",
+              "# written by the desktop\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+              "XDG_DESKTOP_DIR=\"$HOME/\xC3\x81rea de Trabalho\"\n");
+    EXPECT_EQ(desktopDirectory(), home.path + "/\xC3\x81rea de Trabalho");
+
+    const struct {
+        const char* line;
+        std::string expected;
+    } lines[] = {
+        {"XDG_DESKTOP_DIR=\"/srv/mesa\"", "/srv/mesa"},
+        {"  XDG_DESKTOP_DIR = \"$HOME/a \\\"b\\\"\"", home.path + "/a \"b\""},
+        {"XDG_DESKTOP_DIR=\"$HOME\"", home.path},
+        {"XDG_DESKTOP_DIR=\"relativo/mesa\"", home.path + "/Desktop"},     // not allowed: ignored
+        {"XDG_DESKTOP_DIR=\"$HOMEX/mesa\"", home.path + "/Desktop"},
+        {"#XDG_DESKTOP_DIR=\"/srv/mesa\"", home.path + "/Desktop"},
+        {"XDG_DESKTOP_DIR=\"/srv/sem-fim", home.path + "/Desktop"},
+    };
+    for (const auto& l : lines) {
+        writeDirs(home.path + "/.config", std::string(l.line) + "\n");
+        EXPECT_EQ(desktopDirectory(), l.expected) << l.line;
+    }
+
+    // XDG_CONFIG_HOME moves the file.
+    TempDir config;
+    writeDirs(config.path, "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n");
+    env.set("XDG_CONFIG_HOME", config.path);
+    EXPECT_EQ(desktopDirectory(), home.path + "/Mesa");
+
+    // The variable wins when absolute; a relative one is ignored.
+    env.set("XDG_DESKTOP_DIR", "/tmp/area/");
+    EXPECT_EQ(desktopDirectory(), "/tmp/area");
+    env.set("XDG_DESKTOP_DIR", "area");
+    EXPECT_EQ(desktopDirectory(), home.path + "/Mesa");
+
+    env.set("XDG_DESKTOP_DIR", "/tmp/area");
+    EXPECT_EQ(desktopLinkPath("Edi\xE7\xE3o", ".lnk"), "/tmp/area/Edi\xC3\xA7\xC3\xA3o.lnk");
+}
+
+TEST(DesktopFolder, LinkNameProblems) {
+    using P = LinkNameProblem;
+    const struct {
+        std::string name;
+        std::string extension;
+        P problem;
+    } cases[] = {
+        {"Editor", ".desktop", P::none},
+        {"Calculadora do Jo\xE3o", ".lnk", P::none},
+        {".oculto", ".desktop", P::none},
+        {"a..b", ".desktop", P::none},
+        {"\x80 conversor", ".desktop", P::none},
+        {"", ".desktop", P::empty},
+        {".", ".desktop", P::reserved},
+        {"..", ".lnk", P::reserved},
+        {"a/b", ".desktop", P::separator},
+        {"../fora", ".desktop", P::separator},
+        {"a\\b", ".lnk", P::separator},
+        {std::string("a\0b", 3), ".desktop", P::control},
+        {"linha\nnova", ".desktop", P::control},
+        {"tab\t", ".desktop", P::control},
+        {"del\x7F", ".desktop", P::control},
+        {"c1\x81", ".desktop", P::control},   // undefined in the code page: a C1 control
+        {std::string(247, 'a'), ".desktop", P::none},
+        {std::string(248, 'a'), ".desktop", P::tooLong},   // no room for ".desktop"
+        {std::string(248, 'a'), ".lnk", P::none},
+        {std::string(124, '\xE9'), ".desktop", P::tooLong},   // 248 bytes once in UTF-8
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linkNameProblem(c.name, c.extension), c.problem) << '"' << c.name << '"' << c.extension;
+}
+
+// ---- freedesktop launcher -------------------------------------------------------------
+
+TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
+    const struct {
+        std::string path;
+        std::string exec;
+    } quoting[] = {
+        {"/usr/bin/editor", "Exec=\"/usr/bin/editor\""},
+        {"/home/u/Meus programas/jogo", "Exec=\"/home/u/Meus programas/jogo\""},
+        {"/x/a;rm -rf ~ &|<>*?#()'", "Exec=\"/x/a;rm -rf ~ &|<>*?#()'\""},
+        {"/x/$HOME/`id`/\"q\"", "Exec=\"/x/\\\\$HOME/\\\\`id\\\\`/\\\\\"q\\\\\"\""},
+        {"C:\\Temp\\prog.exe", "Exec=\"C:/Temp/prog.exe\""},   // a '\\' of the core is this host's '/'
+        {"/x/100%u", "Exec=\"/x/100%%u\""},
+        {"/x/a\xE7\xE3o", "Exec=\"/x/a\xC3\xA7\xC3\xA3o\""},
+    };
+    for (const auto& q : quoting) {
+        const std::string text = desktopLauncherText("Jogo", {q.path, "", 0, true});
+        EXPECT_NE(text.find("\n" + q.exec + "\n"), std::string::npos) << q.path << "\n" << text;
+    }
+
+    const std::string text = desktopLauncherText(" Edi\xE7\xE3o \\ ", sample);
+    EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+    EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
+    EXPECT_NE(text.find("\nName=\\sEdi\xC3\xA7\xC3\xA3o \\\\\\s\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPath=C:/Usu\xC3\xA1rios/Jo\xC3\xA3o\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nX-KDE-Shortcuts=Ctrl+Alt+Shift+Q\n"), std::string::npos) << text;
+
+    const std::string none = desktopLauncherText("Jogo", {"/usr/bin/jogo", "", 0, true});
+    EXPECT_EQ(none.find("Path="), std::string::npos);
+    EXPECT_EQ(none.find("X-KDE-Shortcuts"), std::string::npos);
+    EXPECT_EQ(hotKeyText(0x0641), "Ctrl+Alt+A");
+    EXPECT_EQ(hotKeyText(0x0351), "Ctrl+Shift+Q");
+    EXPECT_EQ(hotKeyText(0x0570), "Alt+Shift+F1");
+    EXPECT_EQ(hotKeyText(0x06BA), "");
+    // No key may carry a line break: refused instead of written as two keys.
+    EXPECT_TRUE(desktopLauncherText("Jogo", {"/x\nTerminal=true", "", 0, true}).empty());
+
+    TempDir dir;
+    const std::string file = dir.path + "/Edi\xC3\xA7\xC3\xA3o.desktop";
+    ASSERT_TRUE(saveDesktopLauncher("Edi\xE7\xE3o", {"/home/u/Meus programas/$jogo`x`", "/home/u", 0x0751, true}, file));
+    ASSERT_TRUE(saveDesktopLauncher("Edi\xE7\xE3o", sample, file));   // replaced
+    EXPECT_EQ(kalimo::testing::readFile(file), desktopLauncherText("Edi\xE7\xE3o", sample));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+    EXPECT_EQ(filesIn(dir.path).size(), 1u);
+
+    const std::string validate = platform::onSearchPath("desktop-file-validate");
+    if (validate.empty()) GTEST_SKIP() << "desktop-file-validate not installed";
+    TempDir reports;
+    const std::string report = reports.path + "/validate.txt";
+    for (const auto& q : quoting) {
+        ASSERT_TRUE(saveDesktopLauncher("Jogo", {q.path, "/tmp", 0x0641, true}, file));
+        EXPECT_EQ(kalimo::testing::runProgram(validate, {file}, {}, report, report), 0)
+            << q.path << "\n" << kalimo::testing::readFile(report);
+    }
+}
