@@ -6,17 +6,24 @@
 # What only a POSIX host has: the terminal, SDL2 and fontconfig, and the host files
 # that have a Win32 counterpart in src/platform/win32.
 list(FILTER KALIMO_SOURCES EXCLUDE REGEX "/platform/(terminal|sdl)/")
-foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp shell_execute.cpp)
+foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp shell_execute.cpp library.cpp
+              speech/desktop_voice.cpp)
   list(REMOVE_ITEM KALIMO_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/${posix})
 endforeach()
 
 add_library(kalimo STATIC ${KALIMO_SOURCES})
 target_include_directories(kalimo PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The in-process speech engine's interface (its library is loaded by name at run time,
+# and speech falls back to the built-in voice where it is missing): only that folder of
+# the build host's headers, never its system headers.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/engine-include)
+file(CREATE_LINK /usr/include/espeak-ng ${CMAKE_BINARY_DIR}/engine-include/espeak-ng SYMBOLIC)
+target_include_directories(kalimo PRIVATE ${CMAKE_BINARY_DIR}/engine-include)
 # Wide-character calls everywhere; texts are converted from and to code page 1252
 # explicitly, so the programs behave alike whatever the system's ANSI code page.
 # _POSIX_THREAD_SAFE_FUNCTIONS gives localtime_r, as on POSIX.
 target_compile_definitions(kalimo PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
-target_link_libraries(kalimo PUBLIC Threads::Threads winmm gdi32 user32 shell32 ole32 uuid advapi32)
+target_link_libraries(kalimo PUBLIC kalimo-formats Threads::Threads winmm gdi32 user32 shell32 ole32 uuid advapi32)
 
 enable_language(RC)
 function(kalimo_program target)
@@ -88,12 +95,15 @@ file(GLOB_RECURSE KALIMO_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test
 # window under wine instead (tools/criaicone-wine.sh).
 set(KALIMO_POSIX_ONLY_TESTS terminal_backend_test.cpp window_backend_test.cpp criaicone_test.cpp directory_test.cpp)
 list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
+# The desktop speech service and the synthesizer library are not part of this build
+# yet (the system's voices and a DLL of the synthesizer plug in later).
+list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/tests/(servers|mbrola)/")
 foreach(posix ${KALIMO_POSIX_ONLY_TESTS})
   list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/${posix}$")
 endforeach()
 file(GLOB KALIMO_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp
      ${CMAKE_SOURCE_DIR}/tests/support_win32/*.cpp)
-list(FILTER KALIMO_TEST_SUPPORT EXCLUDE REGEX "_posix\\.cpp$")
+list(FILTER KALIMO_TEST_SUPPORT EXCLUDE REGEX "(_posix|/speech_service)\\.cpp$")
 add_executable(kalimo_tests ${KALIMO_TEST_SOURCES} ${KALIMO_TEST_SUPPORT})
 target_link_libraries(kalimo_tests PRIVATE gtest gtest_main)
 kalimo_program(kalimo_tests)
@@ -117,12 +127,16 @@ set(KALIMO_POSIX_ONLY_CASES
   Links.AProgramGetsTheWordAsOneArgumentAndNoShellReadsIt LinksFromAField.AWordTypedInAFieldReachesTheProgramAsAFile
   # the XDG settings search and the POSIX root directory
   Config.AUserCopyLackingAKeyFallsBackToTheNextCopy StartDirectory.DropsOneTrailingSeparatorAndKeepsTheRootEmpty
+  Folders.AccentedFoldersComeInTheCoreCodePage
   # the native build's staged KALIMO.INI (the Windows package has its own) and SDL's disk driver
   Recordings.StagedConfigurationLeadsToTheData WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
+  # the native build's staged data of the Portuguese engine (the package carries it beside the programs)
+  EngineData.ReadsPortugueseAsABrazilianWould EngineData.ExpandsWhatAReaderMeets EngineData.UsesOnlyThePhonemesOfTheVoice
   # expected paths written with '/' and output lines ending in "\n"
   Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
   Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile
-  KalimoNumbers.PrintsTheWords CriaiconeStartUp.SettingsOrVoiceDataItCannotStartWithAreHeardAndEndWithAnError)
+  KalimoNumbers.PrintsTheWords CriaiconeStartUp.SettingsOrVoiceDataItCannotStartWithAreHeardAndEndWithAnError
+  Synthesizer.ASpeedWithItsOwnRecordingsSaysNumbersAndLettersFromThem WavPlayer.TheSoundLogHasALinePerSoundStarted)
 list(JOIN KALIMO_POSIX_ONLY_CASES ":" KALIMO_POSIX_ONLY_FILTER)
 gtest_discover_tests(kalimo_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "-${KALIMO_POSIX_ONLY_FILTER}"
                      PROPERTIES ENVIRONMENT "KALIMO_CONSOLE=headless;KALIMO_AUDIO=none;WINEDEBUG=-all" TIMEOUT 120)

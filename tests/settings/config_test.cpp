@@ -52,13 +52,13 @@ protected:
 TEST_F(Config, TheWindowsDirectoryCopyWinsAndEachCallLooksAgain) {
     EXPECT_EQ(settings::startDir, platform::corePath(start_.string()));   // kept without its trailing separator
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "");   // no file anywhere
-    EXPECT_EQ(settings::configFilePath(), platform::corePath(start_.string()) + "/KALIMO.INI");
+    EXPECT_EQ(settings::configFilePath(), platform::corePath((start_ / "KALIMO.INI").string()));
 
     write(start_, "[TRADUTOR]\nSAPI=start\n");
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "start");
     write(windows_, "[TRADUTOR]\nSAPI=windows\n");
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "windows");
-    EXPECT_EQ(settings::configFilePath(), platform::corePath(windows_.string()) + "/KALIMO.INI");
+    EXPECT_EQ(settings::configFilePath(), platform::corePath((windows_ / "KALIMO.INI").string()));
     write(windows_, "[TRADUTOR]\nSAPI=edited\n");
     EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), "edited");
     fs::remove(windows_ / "KALIMO.INI");

@@ -2,7 +2,12 @@
 // where a user's KALIMO.INI is read first, key by key, before the copy beside the
 // programs that the installation brings. The program's folder is the installation:
 // the data sits beside the programs.
+//
+// As on every host, the paths given and taken here are core paths (code page 1252);
+// the system's own names (UTF-8 from the wide calls) go through corePath on the way in
+// and hostPath on the way out.
 
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/window_record.h"
 #include "platform/win32/wide_text.h"
@@ -32,7 +37,7 @@ std::string programFolder() {
 }  // namespace
 
 bool fileExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(win32::wideFromUtf8(path).c_str());
+    DWORD attributes = GetFileAttributesW(win32::wideFromUtf8(hostPath(path)).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -45,11 +50,11 @@ std::string currentDirectory() {
     }
     if (n == 0 || n >= buffer.size()) return "C:\\";
     buffer.resize(n);
-    return withoutTrailingSeparator(win32::utf8FromWide(buffer));
+    return corePath(withoutTrailingSeparator(win32::utf8FromWide(buffer)));
 }
 
 bool setCurrentDirectory(const std::string& path) {
-    return SetCurrentDirectoryW(win32::wideFromUtf8(path).c_str()) != 0;
+    return SetCurrentDirectoryW(win32::wideFromUtf8(hostPath(path)).c_str()) != 0;
 }
 
 std::string modulePath() {
@@ -60,17 +65,17 @@ std::string modulePath() {
     return win32::utf8FromWide(buffer);
 }
 
-std::string startingDirectory() { return programFolder(); }
+std::string startingDirectory() { return corePath(programFolder()); }
 
-std::string installDataDirectory() { return envOr("KALIMO_DATADIR", programFolder()); }
-std::string installConfigDirectory() { return programFolder(); }
+std::string installDataDirectory() { return corePath(envOr("KALIMO_DATADIR", programFolder())); }
+std::string installConfigDirectory() { return corePath(programFolder()); }
 
 std::vector<std::string> settingsDirectories() {
-    if (const char* forced = std::getenv("KALIMO_WINDIR"); forced && *forced) return {forced};
+    if (const char* forced = std::getenv("KALIMO_WINDIR"); forced && *forced) return {corePath(forced)};
     std::vector<std::string> dirs;
     wchar_t windows[MAX_PATH + 1] = L"";
     UINT n = GetWindowsDirectoryW(windows, MAX_PATH + 1);
-    if (n > 0 && n <= MAX_PATH) dirs.push_back(withoutTrailingSeparator(win32::utf8FromWide(windows)));
+    if (n > 0 && n <= MAX_PATH) dirs.push_back(corePath(withoutTrailingSeparator(win32::utf8FromWide(windows))));
     std::string own = installConfigDirectory();
     if (dirs.empty() || _stricmp(dirs.front().c_str(), own.c_str()) != 0) dirs.push_back(own);
     return dirs;

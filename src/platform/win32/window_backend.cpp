@@ -338,6 +338,12 @@ public:
 
     void beep(unsigned type) override { MessageBeep(type); }
 
+    bool messageBox(const std::string& titleCp1252, const std::string& textCp1252) override {
+        MessageBoxW(window_, win32::wideFromCp1252(textCp1252).c_str(), win32::wideFromCp1252(titleCp1252).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+
 private:
     struct LoadedFont {
         HFONT font = nullptr;

@@ -1,0 +1,26 @@
+// Shared libraries on Windows: LoadLibrary by name (a DLL beside the programs is found
+// first, as the system searches the program's folder before the others).
+#include "platform/library.h"
+
+#include <cstdio>
+
+#include "platform/win32/wide_text.h"
+
+#include <windows.h>
+
+namespace platform {
+
+void* loadLibrary(const std::string& name, bool quiet) {
+    HMODULE library = LoadLibraryW(win32::wideFromUtf8(name).c_str());
+    if (!library && !quiet)
+        std::fprintf(stderr, "kalimo: %s cannot be loaded (error %lu)\n", name.c_str(),
+                     static_cast<unsigned long>(GetLastError()));
+    return reinterpret_cast<void*>(library);
+}
+
+void* libraryEntry(void* library, const char* name) {
+    if (!library) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
+}
+
+}  // namespace platform
