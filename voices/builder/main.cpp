@@ -44,13 +44,15 @@ struct Options {
     std::set<std::string> only;
 };
 
-void usage() {
+// Prints how to call the builder; the exit code of a wrong call.
+int usage() {
     std::fprintf(stderr,
                  "usage: kalimo-voicebuilder --list FILE --out DIR [--stamp FILE] [--jobs N] [--speed 1..5] [NAME...]\n"
                  "  makes the recordings of the word list FILE in DIR, said at %d words a minute or,\n"
                  "  with --speed, at that speed's rate; with NAMEs, only those (and no stamp); the\n"
                  "  stamp file is written once everything is made\n",
                  vb::kRecordingWordsPerMinute);
+    return 2;
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -106,10 +108,7 @@ bool makeRecording(const vb::Recording& r, const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parseOptions(argc, argv, o)) {
-        usage();
-        return 2;
-    }
+    if (!parseOptions(argc, argv, o)) return usage();
     auto started = std::chrono::steady_clock::now();
 
     std::vector<vb::Recording> all, chosen;

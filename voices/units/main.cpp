@@ -71,7 +71,8 @@ struct Options {
     unsigned jobs = 0;
 };
 
-void usage() {
+// Prints how to call the builder; the exit code of a wrong call.
+int usage() {
     std::fprintf(stderr,
                  "usage: kalimo-unitbuilder --out DIR [--words FILE --rules DIR] [--stamp FILE] [--work DIR]\n"
                  "                          [--jobs N]\n"
@@ -79,6 +80,7 @@ void usage() {
                  "       kalimo-unitbuilder --probe NAME [--speed N]\n"
                  "       kalimo-unitbuilder --check WORDS --rules DIR --db DIR/NAME [--letters DIR]\n"
                  "                          [--share PERCENT]\n");
+    return 2;
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -393,10 +395,7 @@ int check(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parseOptions(argc, argv, o)) {
-        usage();
-        return 2;
-    }
+    if (!parseOptions(argc, argv, o)) return usage();
     if (!o.check.empty()) return check(o);
     if (o.list) return list(o);
     if (!o.probe.empty()) return probe(o);
