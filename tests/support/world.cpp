@@ -43,15 +43,44 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+namespace {
+// Every folder made for a test goes when the test program ends, whatever the test did
+// with it (read-only folders included), so runs leave nothing in the temporary folder.
+std::vector<std::string>& madeFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+void removeMadeFolders() {
+    for (const std::string& dir : madeFolders()) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+}
+}  // namespace
+
 std::string makeTempDir() {
     // A new folder of a name nobody holds: create_directory fails on an existing one.
     static std::mt19937_64 random{std::random_device{}()};
+    // The list is made before the handler is registered, so it is still there when the
+    // handler runs (both end in the reverse order they began).
+    static const bool cleanupRegistered = (madeFolders(), std::atexit(removeMadeFolders) == 0);
+    (void)cleanupRegistered;
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) base = tmp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path dir = base / ("kalimo-test-" + std::to_string(random() % 1000000000));
-        if (std::filesystem::create_directory(dir, ec)) return dir.string();
+        if (std::filesystem::create_directory(dir, ec)) {
+            madeFolders().push_back(dir.string());
+            return dir.string();
+        }
     }
     return {};
 }
