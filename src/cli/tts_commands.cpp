@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"
@@ -53,7 +54,7 @@ int parse(const Command& command, const Invocation& in, bool timing, Options& o)
         if (valued) {
             if (i + 1 == in.args.size()) return usageError(command, a + " needs a value");
             const std::string& v = in.args[++i];
-            if (a == "--data") o.data = v.empty() || v.back() == '/' ? v : v + "/";
+            if (a == "--data") o.data = v.empty() || v.back() == '/' ? platform::corePath(v) : platform::corePath(v) + "/";
             else if (a == "--speed" && !readNumber(v, 0, 10, o.speed)) return usageError(command, "speed is 0 to 10");
             else if (a == "--pitch" && !readNumber(v, -11, 11, o.pitch)) return usageError(command, "pitch is -11 to 11");
         } else if (a.rfind("--", 0) == 0) {

@@ -38,7 +38,7 @@ std::string settingsNote() {
     std::string file = settings::configFilePath();
     if (platform::fileExists(shown(file))) return "settings from " + shown(file);
     std::string searched;
-    for (const std::string& dir : platform::settingsDirectories()) searched += " " + dir;
+    for (const std::string& dir : platform::settingsDirectories()) searched += " " + shown(dir);
     return "no KALIMO.INI in" + searched + " or in " + shown(settings::startDir.empty() ? "/" : settings::startDir);
 }
 }  // namespace

@@ -89,16 +89,17 @@ TEST_F(Synthesizer, SpeedSettingsComeFromTheirNumberedKeys) {
 }
 
 TEST_F(Synthesizer, ASpeedWithItsOwnRecordingsSaysNumbersAndLettersFromThem) {
-    const std::string own = dir + "/letras3/";
-    std::filesystem::create_directories(own);
+    const std::string ownHost = dir + "/letras3/";
+    const std::string own = platform::corePath(ownHost);   // as the settings and the synthesizer hold it
+    std::filesystem::create_directories(ownHost);
     open({{"$A", 500}}, "LETRAS3=" + own + "\n");
     EXPECT_EQ(diphone::lettersDirectory(), own);
     EXPECT_EQ(sound::lettersDir, own);   // the named sounds (zero, minus) keep the pace too
     // A set named but missing leaves the common letters directory, for both.
-    std::filesystem::remove_all(own);
+    std::filesystem::remove_all(ownHost);
     open({{"$A", 500}}, "LETRAS3=" + own + "\n");
-    EXPECT_EQ(diphone::lettersDirectory(), letters);
-    EXPECT_EQ(sound::lettersDir, letters);
+    EXPECT_EQ(diphone::lettersDirectory(), platform::corePath(letters));
+    EXPECT_EQ(sound::lettersDir, platform::corePath(letters));
 }
 
 TEST_F(Synthesizer, UnstressedUnitsLoseTheirTail) {

@@ -138,8 +138,8 @@ TEST_F(Config, AUserCopyLackingAKeyFallsBackToTheNextCopy) {
         EXPECT_EQ(settings::readConfig("TRADUTOR", "SAPI"), r.sapi);
         EXPECT_EQ(settings::readConfig("TRADUTOR", "VELOCIDADE"), r.speed);
         EXPECT_EQ(settings::readConfig("TRADUTOR", "DIRLETRAS"), "/opt/k/letras/");   // marker from the next copy too
-        EXPECT_EQ(settings::configValueSource("TRADUTOR", "DIRLETRAS"), systemFile);
-        EXPECT_EQ(settings::configValueSource("TRADUTOR", "SAPI"), *r.sapi ? systemFile : userFile);
+        EXPECT_EQ(settings::configValueSource("TRADUTOR", "DIRLETRAS"), platform::corePath(systemFile));
+        EXPECT_EQ(settings::configValueSource("TRADUTOR", "SAPI"), platform::corePath(*r.sapi ? systemFile : userFile));
         EXPECT_EQ(settings::readConfig("TRADUTOR", "NENHUMA"), "");
     }
     if (oldHome) ::setenv("XDG_CONFIG_HOME", oldHome->c_str(), 1);

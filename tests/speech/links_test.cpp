@@ -168,7 +168,7 @@ TEST_F(LinksFromAField, AWordTypedInAFieldReachesTheProgramAsAFile) {
     const std::string editor = dir + "/editor";
     std::ofstream(editor) << "#!/bin/sh\n";
     ::chmod(editor.c_str(), 0755);
-    std::ofstream(dir + "/KALIMO.INI", std::ios::app) << "[KALIMO]\nPROG.TXT=" << editor << "\n";
+    std::ofstream(dir + "/KALIMO.INI", std::ios::app) << "[KALIMO]\nPROG.TXT=" << platform::corePath(editor) << "\n";
     script("type veja +x.txt\nkey Left\nkey F12\nkey Enter\n");
     std::string text;
     speech::editLineAt(text, 1, 1, 255);

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         platform::clearShownMessages();
-        std::string base = engineDataDir() + "portug";
+        std::string base = platform::corePath(engineDataDir()) + "portug";
         ASSERT_TRUE(tts::loadRuleFile(base + ".nrl"));
         ASSERT_TRUE(tts::loadExceptionFile(base + ".exc"));
         ASSERT_TRUE(tts::loadAbbreviations(base + ".abr"));

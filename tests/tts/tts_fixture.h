@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "support/world.h"
 
 namespace kalimo::testing {
@@ -15,11 +16,12 @@ namespace kalimo::testing {
 inline std::string cp(const std::string& utf8) { return platform::utf8ToCp1252(utf8); }
 inline std::string utf8(const std::string& cp1252) { return platform::cp1252ToUtf8(cp1252); }
 
-// Writes `cp1252` as NAME in a fresh temporary folder and returns its path.
+// Writes `cp1252` as NAME in a fresh temporary folder and returns its path as the
+// engine takes paths (code page 1252).
 inline std::string writeDataFile(const std::string& name, const std::string& cp1252) {
     std::string path = makeTempDir() + "/" + name;
     std::ofstream(path, std::ios::binary) << cp1252;
-    return path;
+    return platform::corePath(path);
 }
 
 // <build>/fuzz-seeds/tts/NAME: an input the loaders' fuzz target starts from.

@@ -220,6 +220,7 @@ TEST(Recordings, EachSpeedHasItsSetAtTheUnitsPitch) {
     std::size_t slower = SIZE_MAX;
     for (int n = 1; n <= 5; ++n) {
         std::string dir = platform::getProfileString("SINTETIZADOR", "LETRAS" + std::to_string(n), "", 255, kConfig);
+        dir = platform::hostPath(dir);   // the settings hold core paths
         ASSERT_TRUE(fs::is_directory(dir)) << "LETRAS" << n << "=" << dir;
         std::vector<std::uint8_t> b = readAll(dir + "/_sete.wav");
         ASSERT_GT(b.size(), 44u) << dir;
