@@ -142,13 +142,14 @@ void ttsSpeak(const std::string& text) {
 }
 
 bool ttsBusy() {
-    bool busy = engineBusy();
+    // No wake-up while it plays: the player's finished blocks wake a waiting loop, and
+    // a message posted at every question would end every wait at once, so a loop
+    // waiting for the end would never sleep. A key that stops it wakes it (ttsStop).
     if (console::keyAvailable()) {
         ttsStop();
-        busy = false;
+        return false;
     }
-    wakeUp();
-    return busy;
+    return engineBusy();
 }
 
 void ttsStop() {

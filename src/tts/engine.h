@@ -11,8 +11,8 @@
 // completed at ttsClose) instead of the sound device. Any failure leaves nothing
 // loaded and nothing open. ttsSpeak synthesizes the whole text and hands the sound to
 // the WAV player as it comes, so speech starts before the end is synthesized;
-// ttsBusy is true while it plays, and a key waiting stops it at once. ttsSpeak,
-// ttsBusy and ttsStop end by posting the wake-up message to the console window.
+// ttsBusy is true while it plays, and a key waiting stops it at once. ttsSpeak and
+// ttsStop end by posting the wake-up message to the console window.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,7 @@ namespace {
 struct Script {
     int utteranceSamples = 0;   // delivered after flush
     int readSamples = 16000;    // the most one read gives
-    std::string rejectedLine;   // a line (without its line end) that sets an error
+    std::string rejectedLine;   // lines that begin so set an error
     bool failReads = false;     // every read answers -1 with an error set
 } script;
 
@@ -55,7 +55,7 @@ CALL int write_MBR(const char* text) {
     ++record.writes;
     std::string line = text ? text : "";
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (!script.rejectedLine.empty() && line == script.rejectedLine) error = -3;
+    if (!script.rejectedLine.empty() && line.rfind(script.rejectedLine, 0) == 0) error = -3;
     return error;
 }
 CALL int flush_MBR() {
