@@ -69,23 +69,13 @@ TEST(RegistryFile, ReadsKeysAndValuesAsTheRegistryEditorWritesThem) {
     EXPECT_EQ(file.problems[1], "line 4: neither a key nor a value");
 }
 
-class RegistryFiles : public kalimo::testing::WorldTest {
+class RegistryFiles : public kalimo::testing::OwnWindowsDirectoryTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        windir = kalimo::testing::makeTempDir();
-        setenv("KALIMO_WINDIR", windir.c_str(), 1);
-    }
-    void TearDown() override {
-        kalimo::testing::isolateSettings();
-        fs::remove_all(windir);
-    }
     void writeReg(const std::string& name, const std::string& text) { std::ofstream(windir + "/" + name) << text; }
     static std::string read(const std::string& path) {
         std::string value = "unchanged";
         return tts::readRegistryString(registryLocalMachine, path, value) ? value : "false/" + value;
     }
-    std::string windir;
 };
 
 TEST_F(RegistryFiles, TheWindowsDirectoryComesFirstAndTheInstallationAnswersWhatItLacks) {

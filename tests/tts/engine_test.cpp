@@ -27,21 +27,18 @@ using kalimo::testing::readFile;
 
 const char* const hideInstalledVoice = "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola]\n";
 
-class Engine : public kalimo::testing::WorldTest {
+class Engine : public kalimo::testing::OwnWindowsDirectoryTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        windir = kalimo::testing::makeTempDir();
-        setenv("KALIMO_WINDIR", windir.c_str(), 1);
+        OwnWindowsDirectoryTest::SetUp();
         tts::readEngineSettings();
     }
     void TearDown() override {
         tts::engineClose();
         unsetenv("KALIMO_MBROLA_LIBRARY");
         if (scripted) dlclose(scripted);
-        kalimo::testing::isolateSettings();
+        OwnWindowsDirectoryTest::TearDown();
         tts::readEngineSettings();
-        fs::remove_all(windir);
     }
     void settings(const std::string& ini, const std::string& reg = "") {
         std::ofstream(windir + "/KALIMO.INI") << ini;
@@ -65,7 +62,6 @@ protected:
         for (const auto& b : platform::audio::capturedBlocks()) sizes.push_back(b.bytes.size());
         return sizes;
     }
-    std::string windir;
     void* scripted = nullptr;
     int (*count)(const char*) = nullptr;
 };
