@@ -29,3 +29,19 @@ python3 -c "import sys; o,p,ok,pk=map(float,sys.argv[1:]); print(f'instructions 
   "$ours" "$peer" "$ours_kb" "$peer_kb"
 
 "$build/bin/tts_first_chunk_bench" 201
+
+# The same, as instructions (the same on every machine): callgrind counts inside the
+# second ttsSpeak up to its first chunk, and inside espeak-ng's second synthesis up to
+# its first callback (the first of each warms up).
+cg() { # PROGRAM_ARGS... ; prints the Ir of dump $dump
+  rm -f "$work"/cg.out*
+  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --collect-atstart=no "$@" \
+    "$build/bin/tts_first_chunk_bench" 2 > /dev/null 2>&1
+}
+cg "--toggle-collect=tts::ttsSpeak(*" "--dump-before=__wrap__ZN5audio13playWavBufferEPKhm"
+chunks=$(( $(ls "$work"/cg.out.* | wc -l) / 2 ))   # dumps per run: one at each chunk
+ours_first=$(callgrind_annotate "$work/cg.out.$((chunks + 1))" | sed -n 's/ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
+cg "--toggle-collect=espeak_Synth" "--dump-before=*engineCallback*"
+peer_first=$(callgrind_annotate "$work/cg.out.2" | sed -n 's/ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
+python3 -c "import sys; o,p=map(float,sys.argv[1:]); print(f'first chunk in instructions: ours {o:.0f}, espeak-ng {p:.0f}, ours/peer = {o/p:.3f} (target <= 2)')" \
+  "$ours_first" "$peer_first"

@@ -18,10 +18,21 @@ namespace tts {
 namespace {
 constexpr int readSamples = 16000;   // the most samples one read delivers
 
+// The read buffer and the chunk's image, made once: every utterance reuses them, so
+// the first chunk does not wait for 64 KB to be allocated and cleared.
+struct Buffers {
+    std::vector<short> read = std::vector<short>(readSamples);
+    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(formats::wavHeaderSize + 2 * readSamples);
+};
+Buffers& buffers() {
+    static Buffers b;
+    return b;
+}
+
 // Collects samples and plays them as WAV images of at least half a second.
 class ChunkPlayer {
 public:
-    ChunkPlayer() : image_(formats::wavHeaderSize + 2 * readSamples) {}
+    explicit ChunkPlayer(std::vector<std::uint8_t>& image) : image_(image) {}
     void add(const std::uint8_t* bytes, std::size_t n) {
         // Played when these bytes would bring it to half a second or more, so every
         // chunk but the last holds less than that and the next starts at once.
@@ -44,7 +55,7 @@ private:
         audio::playWavBuffer(image_.data(), formats::wavHeaderSize + fill_);
         fill_ = 0;
     }
-    std::vector<std::uint8_t> image_;
+    std::vector<std::uint8_t>& image_;
     std::size_t fill_ = 0;
 };
 
@@ -70,8 +81,8 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
     const MbrolaCalls& mbr = mbrola();
     mbr.reset_MBR();
     bool result = true;
-    ChunkPlayer player;
-    std::vector<short> buffer(readSamples);
+    ChunkPlayer player(buffers().image);
+    std::vector<short>& buffer = buffers().read;
     // A read that fails counts as no samples; the error it left, as a rejected line.
     auto readSome = [&]() {
         int samples = 0;
