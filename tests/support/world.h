@@ -2,7 +2,6 @@
 // run code that may end the program.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -46,21 +45,5 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
                const std::string& stderrFile = "", const std::string& workingDirectory = "");
 std::string readFile(const std::string& path);
 std::string makeTempDir();
-
-// A world whose Windows directory is a fresh folder of the test's own, for its
-// KALIMO.INI and registry files.
-class OwnWindowsDirectoryTest : public WorldTest {
-protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        windir = makeTempDir();
-        setenv("KALIMO_WINDIR", windir.c_str(), 1);
-    }
-    void TearDown() override {
-        isolateSettings();
-        std::filesystem::remove_all(windir);
-    }
-    std::string windir;
-};
 
 }  // namespace kalimo::testing
