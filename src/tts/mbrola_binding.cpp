@@ -35,7 +35,7 @@ std::string mbrolaLibraryName() {
 
 bool loadMbrola() {
     unloadMbrola();
-    void* lib = platform::loadLibrary(mbrolaLibraryName());
+    void* lib = platform::loadInstalledLibrary(mbrolaLibraryName());
     if (!lib) return false;
     MbrolaCalls c{};
     if (!lookUpAll(lib, c)) {
