@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "support/world.h"
+#include "support/own_windows_directory.h"
 
 namespace kalimo::testing {
 
@@ -28,22 +28,6 @@ inline void writeFuzzSeed(const std::string& name, const std::string& bytes) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary) << bytes;
 }
-
-// A world whose Windows directory is a fresh folder of the test's own, for its
-// KALIMO.INI and registry files.
-class OwnWindowsDirectoryTest : public WorldTest {
-protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        windir = makeTempDir();
-        setenv("KALIMO_WINDIR", windir.c_str(), 1);
-    }
-    void TearDown() override {
-        isolateSettings();
-        std::filesystem::remove_all(windir);
-    }
-    std::string windir;
-};
 
 // The engine's own data folder in the build tree.
 inline std::string engineDataDir() { return std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts/"; }
