@@ -1,14 +1,17 @@
 // kalimo preprocess and kalimo pho: what the Portuguese engine makes of a text, the
 // rewritten text and the phoneme lines its synthesizer would get, in the form the
-// synthesizer reads, so that they can be fed to it by hand.
+// synthesizer reads, so that they can be fed to it by hand. kalimo tts: the text
+// spoken by the engine, as the speech server of kind 3 speaks it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "cli/command.h"
+#include "console/screen.h"
 #include "platform/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "tts/engine.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"
 #include "tts/preprocessing.h"
@@ -19,6 +22,7 @@ namespace cli {
 namespace {
 int preprocess(const Invocation& in);
 int pho(const Invocation& in);
+int speakTts(const Invocation& in);
 
 const Command preprocessCommand{"preprocess", "TEXT [--data DIR]",
                                 "prints TEXT as the Portuguese engine rewrites it: numbers, symbols and "
@@ -28,11 +32,17 @@ const Command phoCommand{"pho", "TEXT [--speed N] [--pitch N] [--data DIR]",
                          "prints the phoneme lines (durations in ms, pitch targets in Hz) the Portuguese engine "
                          "would give its synthesizer for TEXT; speed 0 to 10, pitch -11 to 11",
                          &pho};
+const Command ttsCommand{"tts", "TEXT [-w OUT.wav] [--speed N] [--pitch N]",
+                         "speaks TEXT with the Portuguese engine (its settings of \"QUIRATTS\" and its registered "
+                         "voice), on the sound device or, with -w, into OUT.wav (16000 Hz, 16 bit); speed 0 to 10, "
+                         "pitch -11 to 11",
+                         &speakTts};
 const Registration registeredPreprocess(preprocessCommand);
 const Registration registeredPho(phoCommand);
+const Registration registeredTts(ttsCommand);
 
 struct Options {
-    std::string text, data;
+    std::string text, data, output;
     int speed = 0, pitch = 0;
 };
 
@@ -45,19 +55,21 @@ bool readNumber(const std::string& value, int low, int high, int& out) {
 }
 
 // Parses the arguments; 0 when they are good, else the usage error's code.
-int parse(const Command& command, const Invocation& in, bool timing, Options& o) {
+int parse(const Command& command, const Invocation& in, bool timing, Options& o, bool speaking = false) {
     o.data = platform::installDataDirectory() + "/tts/";
     bool haveText = false;
     for (std::size_t i = 0; i < in.args.size(); ++i) {
         const std::string& a = in.args[i];
-        bool valued = a == "--data" || (timing && (a == "--speed" || a == "--pitch"));
+        bool valued = (a == "--data" && !speaking) || (timing && (a == "--speed" || a == "--pitch")) ||
+                      (speaking && a == "-w");
         if (valued) {
             if (i + 1 == in.args.size()) return usageError(command, a + " needs a value");
             const std::string& v = in.args[++i];
-            if (a == "--data") o.data = v.empty() || v.back() == '/' ? platform::corePath(v) : platform::corePath(v) + "/";
+            if (a == "-w") o.output = v;
+            else if (a == "--data") o.data = platform::corePath(v.empty() || v.back() == '/' ? v : v + "/");
             else if (a == "--speed" && !readNumber(v, 0, 10, o.speed)) return usageError(command, "speed is 0 to 10");
             else if (a == "--pitch" && !readNumber(v, -11, 11, o.pitch)) return usageError(command, "pitch is -11 to 11");
-        } else if (a.rfind("--", 0) == 0) {
+        } else if (a.rfind("--", 0) == 0 || a == "-w") {
             return usageError(command, "unknown option " + a);
         } else {
             o.text += (haveText ? " " : "") + (platform::isValidUtf8(a) ? platform::utf8ToCp1252(a) : a);
@@ -92,15 +104,28 @@ int pho(const Invocation& in) {
         !loadFile(tts::loadProsody(base + ".pro"), base + ".pro") ||
         !loadFile(tts::loadDiphoneList(base + ".dfn"), base + ".dfn"))
         return 1;
-    double pitchFactor = (o.pitch + 11) / 11.0;
-    double durationFactor = 0.8 - o.speed / 15.0;
+    tts::EngineFactors factors = tts::factorsFor(o.speed, o.pitch);
     std::vector<std::string> lines = tts::timePhonemes(
-        tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(o.text)))), pitchFactor,
-        durationFactor);
+        tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(o.text)))), factors.pitch,
+        factors.duration);
     std::string out;
     for (const std::string& line : lines) out += platform::cp1252ToUtf8(line) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+int speakTts(const Invocation& in) {
+    Options o;
+    if (int code = parse(ttsCommand, in, true, o, true)) return code;
+    // Into a file the engine writes the samples itself; nothing sounds.
+    if (!startSoundOutput(in, "", o.output.empty())) return 2;
+    console::startUp();
+    if (!tts::ttsOpen(0, o.speed, o.pitch, platform::corePath(o.output))) {
+        std::fprintf(stderr, "kalimo tts: the engine cannot start: %s\n", tts::engineOpenFailure().c_str());
+        platform::exitProgram(1);
+    }
+    tts::ttsSpeak(o.text);
+    tts::ttsClose();
+    platform::exitProgram(0);
 }
 }  // namespace
 

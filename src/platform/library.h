@@ -17,4 +17,15 @@ bool loadEntry(void* library, const char* name, Function*& entry) {
     return entry != nullptr;
 }
 
+// The installation's own copy first (lib/kalimo here; on Windows the programs' folder,
+// which the system searches first anyway), then where the host looks for libraries,
+// so a library of the same name elsewhere does not stand in for ours. A name with a
+// folder is loaded from there alone.
+void* loadInstalledLibrary(const std::string& fileName, bool quiet = false);
+// Lets the library go (null: nothing).
+void unloadLibrary(void* library);
+// The host's file name of a library: "mbrola" gives libmbrola.so here, mbrola.dll on
+// Windows.
+std::string libraryFileName(const std::string& stem);
+
 }  // namespace platform

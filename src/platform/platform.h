@@ -176,6 +176,7 @@ std::string windowsDirectory();                       // see folders.cpp for the
 std::vector<std::string> settingsDirectories();
 std::string installDataDirectory();                   // share/kalimo of this installation
 std::string installConfigDirectory();                 // etc/kalimo of this installation
+std::string installLibraryDirectory();                // lib/kalimo of this installation (a host path)
 bool fileExists(const std::string& path);
 
 // Profile strings over an INI file, read anew on each call. `file` without a

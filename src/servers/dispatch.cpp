@@ -6,6 +6,7 @@
 #include "platform/speech/voice_object.h"
 #include "servers/engine_server.h"
 #include "servers/voice_server.h"
+#include "tts/engine.h"
 
 namespace servers {
 
@@ -25,7 +26,7 @@ bool serverOpen(int voice, int speed, int pitch, const std::string& file, int k)
     storedKind = k;
     bool opened;
     if (k == kind::ttsEngine) {
-        opened = false;   // the Portuguese TTS engine is not part of this build yet
+        opened = tts::ttsOpen(voice, speed, pitch, file);
     } else if (VoiceServer* v = voiceServerOf(k)) {
         opened = v->open(voice, speed, pitch, file);
     } else {
@@ -37,27 +38,36 @@ bool serverOpen(int voice, int speed, int pitch, const std::string& file, int k)
 }
 
 void serverClose() {
-    if (storedKind == kind::ttsEngine) return;
+    if (storedKind == kind::ttsEngine) {
+        tts::ttsClose();
+        return;
+    }
     if (VoiceServer* v = voiceServerOf(storedKind)) v->close();
     else engineModes().close();
 }
 
 void serverSpeak(const std::string& text) {
     platform::logSound("server", text);
-    if (storedKind == kind::ttsEngine) return;
+    if (storedKind == kind::ttsEngine) {
+        tts::ttsSpeak(text);
+        return;
+    }
     if (VoiceServer* v = voiceServerOf(storedKind)) v->speak(text);
     else engineModes().speak(text);
 }
 
 bool serverBusy(int what) {
     console::pumpMessages();
-    if (storedKind == kind::ttsEngine) return false;
+    if (storedKind == kind::ttsEngine) return tts::ttsBusy();
     if (VoiceServer* v = voiceServerOf(storedKind)) return v->busy();
     return engineModes().busy(what);
 }
 
 void serverStop() {
-    if (storedKind == kind::ttsEngine) return;
+    if (storedKind == kind::ttsEngine) {
+        tts::ttsStop();
+        return;
+    }
     if (VoiceServer* v = voiceServerOf(storedKind)) v->stop();
     else engineModes().stop();
 }

@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "diphone/synthesizer.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
 #include "settings/config.h"
@@ -30,13 +31,13 @@ std::string shown(const std::string& text) { return platform::isValidUtf8(text) 
 
 bool isDirectory(const std::string& cp1252Path) {
     std::error_code ec;
-    return std::filesystem::is_directory(shown(cp1252Path), ec);
+    return std::filesystem::is_directory(platform::hostPath(cp1252Path), ec);
 }
 
 // Where the settings came from, for a reason that names the file to mend.
 std::string settingsNote() {
     std::string file = settings::configFilePath();
-    if (platform::fileExists(shown(file))) return "settings from " + shown(file);
+    if (platform::fileExists(file)) return "settings from " + shown(file);
     std::string searched;
     for (const std::string& dir : platform::settingsDirectories()) searched += " " + shown(dir);
     return "no KALIMO.INI in" + searched + " or in " + shown(settings::startDir.empty() ? "/" : settings::startDir);

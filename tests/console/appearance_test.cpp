@@ -5,27 +5,18 @@
 #include "console/appearance.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "support/world.h"
+#include "support/own_windows_directory.h"
 
 using namespace console;
 using namespace kalimo::testing;
 namespace hl = platform::headless;
 
-class AppearanceTest : public WorldTest {
+class AppearanceTest : public OwnWindowsDirectoryTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        dir = makeTempDir();
-        setenv("KALIMO_WINDIR", dir.c_str(), 1);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-    }
     void settings(const std::string& text) {
-        std::ofstream(dir + "/KALIMO.INI") << text;
+        std::ofstream(windir + "/KALIMO.INI") << text;
         readAppearance();
     }
-    std::string dir;
 };
 
 TEST_F(AppearanceTest, IntegerConversion) {
@@ -109,7 +100,7 @@ TEST_F(AppearanceTest, FontSizeFromTheSettingsShrinksToFitTheWorkArea) {
 }
 
 TEST_F(AppearanceTest, TheWindowOpensWithTheSettings) {
-    std::ofstream(dir + "/KALIMO.INI") << "[VIDEO]\nCORFUNDO=1\nCORLETRA=14\nTABCORES=0,4\n[BRAILLE]\nMODO=3\n";
+    std::ofstream(windir + "/KALIMO.INI") << "[VIDEO]\nCORFUNDO=1\nCORLETRA=14\nTABCORES=0,4\n[BRAILLE]\nMODO=3\n";
     writeText("x");
     EXPECT_EQ(screenAttrAt(1, 1), 0x1E);
     EXPECT_EQ(hl::surface().at(0, 0).bg, colourTable[4]);   // blue remapped to red

@@ -115,7 +115,9 @@ TEST_F(Servers, KindChoosesTheServer) {
         while (console::keyAvailable()) console::getKey();
         servers::serverClose();
     }
-    EXPECT_FALSE(servers::serverOpen(1, 0, 0, "", servers::kind::ttsEngine));
+    // Kind 3 is the Portuguese engine, with the build's synthesizer and voice.
+    EXPECT_TRUE(servers::serverOpen(1, 0, 0, "", servers::kind::ttsEngine));
+    servers::serverClose();
 }
 
 TEST_F(Servers, AKeySilencesTheEngineAtOnceAndStaysQueued) {

@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/directory.h"
+#include "support/own_windows_directory.h"
 #include "support/world.h"
 
 namespace kalimo::testing {

@@ -219,7 +219,7 @@ TEST(Recordings, EachSpeedHasItsSetAtTheUnitsPitch) {
     SKIP_WITHOUT_VOICE_DATA();
     std::size_t slower = SIZE_MAX;
     for (int n = 1; n <= 5; ++n) {
-        std::string dir = platform::getProfileString("SINTETIZADOR", "LETRAS" + std::to_string(n), "", 255, kConfig);
+        std::string dir = platform::getProfileString("SINTETIZADOR", "LETRAS" + std::to_string(n), "", 255, platform::corePath(kConfig));
         dir = platform::hostPath(dir);   // the settings hold core paths
         ASSERT_TRUE(fs::is_directory(dir)) << "LETRAS" << n << "=" << dir;
         std::vector<std::uint8_t> b = readAll(dir + "/_sete.wav");

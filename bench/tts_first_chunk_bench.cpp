@@ -1,0 +1,120 @@
+// tts_first_chunk_bench: how soon the Portuguese engine has sound for the player, for
+// a 30-word sentence: from the text handed to ttsSpeak to the first chunk handed to the
+// WAV player (front end, synthesis of the first half second), beside espeak-ng's time
+// from its synthesis call to its first audio callback, in one run. The sound goes to
+// the headless world's device; the figures are wall-clock medians.
+//
+//   build/bin/tts_first_chunk_bench [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <espeak-ng/speak_lib.h>
+
+#include "console/screen.h"
+#include "platform/codepage.h"
+#include "platform/headless.h"
+#include "tts/engine.h"
+#include "tts/letter_to_phoneme.h"
+#include "tts/phoneme_timing.h"
+#include "tts/preprocessing.h"
+#include "tts/prosody.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+const char* const sentence =
+    "Cada pergunta do criador de ícones é falada em voz alta, e qualquer tecla cala a fala no mesmo instante, "
+    "para que a pessoa saiba sempre onde está e o que escreveu.";
+
+Clock::time_point firstChunkAt;
+bool sawChunk = false;
+
+Clock::time_point engineFirstAudio;
+bool engineSawAudio = false;
+int engineCallback(short*, int count, espeak_EVENT*) {
+    if (count > 0 && !engineSawAudio) {
+        engineSawAudio = true;
+        engineFirstAudio = Clock::now();
+        return 1;   // the rest is not needed
+    }
+    return 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+}  // namespace
+
+// Every chunk the engine hands over passes here first (the link wraps the player's call).
+extern "C" void __real__ZN5audio13playWavBufferEPKhm(const std::uint8_t* image, std::size_t size);
+extern "C" void __wrap__ZN5audio13playWavBufferEPKhm(const std::uint8_t* image, std::size_t size) {
+    if (!sawChunk) {
+        sawChunk = true;
+        firstChunkAt = Clock::now();
+    }
+    __real__ZN5audio13playWavBufferEPKhm(image, size);
+}
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::atoi(argv[1]) : 21;
+    int words = 1;
+    for (const char* p = sentence; *p; ++p) words += *p == ' ';
+    std::printf("%d words, %d runs each\n", words, runs);
+
+    platform::headless::resetWorld();
+    console::startUp();
+    if (!tts::ttsOpen(0, 0, 0, "")) {
+        std::fprintf(stderr, "the engine cannot start: %s\n", tts::engineOpenFailure().c_str());
+        return 1;
+    }
+    std::string text = platform::utf8ToCp1252(sentence);
+    std::vector<double> ours;
+    for (int i = 0; i < runs; ++i) {
+        sawChunk = false;
+        auto start = Clock::now();
+        tts::ttsSpeak(text);
+        if (!sawChunk) return 1;
+        ours.push_back(ms(firstChunkAt - start));
+        tts::ttsStop();
+    }
+    // Of that, the front end alone (text to phoneme lines).
+    std::vector<double> front;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        auto lines = tts::timePhonemes(tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(text)))),
+                                       1.0, 0.8);
+        front.push_back(ms(Clock::now() - start));
+        if (lines.empty()) return 1;
+    }
+    tts::ttsClose();
+
+    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) < 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
+        std::fprintf(stderr, "espeak-ng cannot start\n");
+        return 1;
+    }
+    espeak_SetSynthCallback(engineCallback);
+    std::vector<double> peer;
+    for (int i = 0; i < runs; ++i) {
+        engineSawAudio = false;
+        auto start = Clock::now();
+        espeak_Synth(sentence, std::char_traits<char>::length(sentence) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                     nullptr, nullptr);
+        if (!engineSawAudio) return 1;
+        peer.push_back(ms(engineFirstAudio - start));
+    }
+    espeak_Terminate();
+
+    double o = median(ours), p = median(peer);
+    double oMin = *std::min_element(ours.begin(), ours.end()), pMin = *std::min_element(peer.begin(), peer.end());
+    std::printf("engine: text to first chunk queued      %8.3f ms median, %8.3f ms fastest\n", o, oMin);
+    std::printf("  of which the front end                %8.3f ms median\n", median(front));
+    std::printf("espeak-ng: text to first audio callback %8.3f ms median, %8.3f ms fastest\n", p, pMin);
+    std::printf("ours / peer = %.3f median, %.3f fastest (target <= 2)\n", o / p, oMin / pMin);
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The registry over REGEDIT4 files. An opened key holds what the files said when it
+// was opened, so a value read through it does not change under the reader.
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "platform/directory.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+
+namespace platform {
+
+namespace {
+
+struct OpenKey {
+    RegistryKey root = 0;
+    std::string path;
+    std::shared_ptr<const std::vector<RegistryFile>> files;
+};
+
+std::map<RegistryKey, OpenKey>& openKeys() {
+    static std::map<RegistryKey, OpenKey> keys;
+    return keys;
+}
+
+bool isRoot(RegistryKey key) {
+    return key == registryClassesRoot || key == registryCurrentUser || key == registryLocalMachine ||
+           key == registryUsers || key == registryCurrentConfig;
+}
+
+// Every registry file, most personal first, the installation's own last.
+std::shared_ptr<const std::vector<RegistryFile>> readRegistryFiles() {
+    std::vector<std::string> dirs = settingsDirectories();
+    std::string installed = installConfigDirectory();
+    bool haveInstalled = false;
+    for (const std::string& d : dirs) haveInstalled = haveInstalled || d == installed;
+    if (!haveInstalled) dirs.push_back(installed);
+    auto files = std::make_shared<std::vector<RegistryFile>>();
+    for (const std::string& dir : dirs) {
+        std::vector<FindRecord> found;
+        findFiles(dir, "*.reg", found);
+        for (const FindRecord& f : found) {
+            if (f.attributes & (attributeDirectory | attributeSystem)) continue;
+            std::ifstream in(hostPath(dir + "/" + f.pathName()), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            RegistryFile file;
+            if (in.good() || in.eof())
+                if (parseRegistryText(text, file)) files->push_back(std::move(file));
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+long openRegistryKey(RegistryKey root, const std::string& subKey, RegistryKey& key) {
+    key = 0;
+    OpenKey open;
+    if (isRoot(root)) {
+        open.root = root;
+        open.path = subKey;
+        open.files = readRegistryFiles();
+    } else if (auto parent = openKeys().find(root); parent != openKeys().end()) {
+        open = parent->second;
+        if (!subKey.empty()) open.path += "\\" + subKey;
+    } else {
+        return registryNotFound;
+    }
+    bool exists = open.path.empty();
+    for (const RegistryFile& file : *open.files) {
+        RegistryAnswer answer = findRegistryKey(file, open.root, open.path);
+        if (answer == RegistryAnswer::silent) continue;
+        exists = answer == RegistryAnswer::present;
+        break;
+    }
+    if (!exists) return registryNotFound;
+    static RegistryKey next = 1;
+    key = next++;
+    openKeys()[key] = std::move(open);
+    return registrySuccess;
+}
+
+long queryRegistryValue(RegistryKey key, const std::string& valueName, std::uint32_t* type, std::uint8_t* data,
+                        std::uint32_t* size) {
+    auto open = openKeys().find(key);
+    if (open == openKeys().end()) return registryNotFound;
+    const RegistryEntry* value = nullptr;
+    for (const RegistryFile& file : *open->second.files)
+        if (findRegistryValue(file, open->second.root, open->second.path, valueName, &value) != RegistryAnswer::silent)
+            break;
+    if (!value) return registryNotFound;
+    if (type) *type = value->type;
+    auto length = static_cast<std::uint32_t>(value->data.size());
+    if (data) {
+        if (!size || *size < length) {
+            if (size) *size = length;
+            return registryMoreData;
+        }
+        std::copy(value->data.begin(), value->data.end(), data);
+    }
+    if (size) *size = length;
+    return registrySuccess;
+}
+
+void closeRegistryKey(RegistryKey key) { openKeys().erase(key); }
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// The Portuguese TTS engine as a speech server: settings, start-up with the
+// synthesizer library and the five data files, speaking, and file mode.
+//
+// Settings ("QUIRATTS" of KALIMO.INI: MBROLA_DB, DIR, BASE) are read once, the first
+// time the engine is opened. Without DIR the data files lie where the registry entry
+// of the voice "BR4" points (its directory); without MBROLA_DB the voice is "br4",
+// found by its registry entry; without BASE the files are named "portug".
+//
+// ttsOpen loads the library, the voice and the data files and, when an output file
+// is named, speaks into it (file mode: a 16000 Hz 16-bit mono WAV, its header
+// completed at ttsClose) instead of the sound device. Any failure leaves nothing
+// loaded and nothing open. ttsSpeak synthesizes the whole text and hands the sound to
+// the WAV player as it comes, so speech starts before the end is synthesized;
+// ttsBusy is true while it plays, and a key waiting stops it at once. ttsSpeak and
+// ttsStop end by posting the wake-up message to the console window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tts {
+
+constexpr std::uint32_t engineWakeUpMessage = 2980;
+constexpr std::uint32_t engineSampleRate = 16000;
+
+struct EngineSettings {
+    std::string voiceDatabase;   // the registry name of the voice
+    std::string dataDirectory;   // ends with a separator
+    std::string baseName;
+    std::string ruleFile, exceptionFile, abbreviationFile, prosodyFile, diphoneListFile;
+};
+
+// Reads the settings (again); what ttsOpen uses from then on.
+void readEngineSettings();
+// The settings, read the first time they are asked for.
+const EngineSettings& engineSettings();
+
+// Pitch factor (pitch + 11) / 11 and duration factor 0.8 - speed / 15: speed 0 to 10
+// (faster speech, shorter phonemes), pitch -11 to 11 (0 the voice's own).
+struct EngineFactors {
+    double pitch = 1.0, duration = 1.0;
+};
+EngineFactors factorsFor(int speed, int pitch);
+
+// The speech-server operations. `voice` is not used: the voice is the settings'.
+bool ttsOpen(int voice, int speed, int pitch, const std::string& outputFile);
+void ttsSpeak(const std::string& text);
+bool ttsBusy();
+void ttsStop();
+// Lets the speech finish (a key cuts it short), then closes everything.
+void ttsClose();
+
+// The engine's core.
+bool engineInit(const std::string& voiceDatabase, const std::string& ruleFile, const std::string& exceptionFile,
+                const std::string& abbreviationFile, const std::string& prosodyFile,
+                const std::string& diphoneListFile);
+void engineSetOutput(const std::string& outputFile);
+void engineSetFactors(double pitchFactor, double durationFactor);
+EngineFactors engineFactors();
+// True when every line was accepted and, in file mode, every sample written.
+bool engineSpeak(const std::string& text);
+bool engineBusy();
+void engineStop();
+void engineClose();
+bool engineOpen();
+bool engineFileMode();
+
+// Why the last start-up failed on a data file or the output file (code page 1252);
+// kept, never shown.
+const std::string& engineLastError();
+// Why the last start-up failed, whatever the step (UTF-8, one line, for a log or a
+// message); "" after a start-up that worked.
+const std::string& engineOpenFailure();
+
+}  // namespace tts

@@ -1,0 +1,117 @@
+#include "tts/synthesis.h"
+
+#include <cstring>
+#include <vector>
+
+#include "audio/wav_player.h"
+#include "formats/riff.h"
+#include "tts/engine.h"
+#include "tts/letter_to_phoneme.h"
+#include "tts/mbrola_binding.h"
+#include "tts/phoneme_timing.h"
+#include "tts/preprocessing.h"
+#include "tts/prosody.h"
+#include "tts/text.h"
+
+namespace tts {
+
+namespace {
+constexpr int readSamples = 16000;   // the most samples one read delivers
+
+// The read buffer and the chunk's image, made once: every utterance reuses them, so
+// the first chunk does not wait for 64 KB to be allocated and cleared.
+struct Buffers {
+    std::vector<short> read = std::vector<short>(readSamples);
+    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(formats::wavHeaderSize + 2 * readSamples);
+};
+Buffers& buffers() {
+    static Buffers b;
+    return b;
+}
+
+// Collects samples and plays them as WAV images of at least half a second.
+class ChunkPlayer {
+public:
+    explicit ChunkPlayer(std::vector<std::uint8_t>& image) : image_(image) {}
+    void add(const std::uint8_t* bytes, std::size_t n) {
+        // Played when these bytes would bring it to half a second or more, so every
+        // chunk but the last holds less than that and the next starts at once.
+        if (fill_ > 0 && fill_ + n >= chunkBytes) play();
+        std::memcpy(image_.data() + formats::wavHeaderSize + fill_, bytes, n);
+        fill_ += n;
+    }
+    void finish() {
+        if (fill_ == 0) return;
+        if (fill_ < shortestChunkBytes) {
+            std::memset(image_.data() + formats::wavHeaderSize + fill_, 0, shortestChunkBytes - fill_);
+            fill_ = shortestChunkBytes;
+        }
+        play();
+    }
+
+private:
+    void play() {
+        formats::buildWavHeader(image_.data(), static_cast<std::uint32_t>(fill_), engineSampleRate, 16, 1);
+        audio::playWavBuffer(image_.data(), formats::wavHeaderSize + fill_);
+        fill_ = 0;
+    }
+    std::vector<std::uint8_t>& image_;
+    std::size_t fill_ = 0;
+};
+
+// The WAV player's switches off for engine speech, restored whatever happens.
+class PlainPlayback {
+public:
+    PlainPlayback() : rapid_(audio::wavRapid), cut_(audio::wavCutSpeech) { audio::wavRapid = audio::wavCutSpeech = false; }
+    ~PlainPlayback() {
+        audio::wavRapid = rapid_;
+        audio::wavCutSpeech = cut_;
+    }
+
+private:
+    bool rapid_, cut_;
+};
+}  // namespace
+
+bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file) {
+    if (trimText(text).empty()) return true;
+    std::vector<std::string> lines =
+        timePhonemes(buildPhonemeList(choosePatterns(tagWords(preprocessText(text)))), pitchFactor, durationFactor);
+    PlainPlayback plain;
+    const MbrolaCalls& mbr = mbrola();
+    mbr.reset_MBR();
+    bool result = true;
+    ChunkPlayer player(buffers().image);
+    std::vector<short>& buffer = buffers().read;
+    // A read that fails counts as no samples; the error it left, as a rejected line.
+    auto readSome = [&]() {
+        int samples = 0;
+        if (!readMbrola(buffer.data(), readSamples, samples) && mbr.lastError_MBR() != 0) {
+            mbr.reset_MBR();
+            result = false;
+        }
+        return static_cast<std::size_t>(samples) * 2;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        bool last = i + 1 == lines.size();
+        if (lines[i].empty() && !last) continue;
+        mbr.write_MBR((lines[i] + "\r\n").c_str());
+        if (mbr.lastError_MBR() != 0) {
+            mbr.reset_MBR();
+            result = false;
+        }
+        if (last) mbr.flush_MBR();
+        for (std::size_t n = readSome(); n > 0; n = readSome()) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+            if (file) {
+                if (std::fwrite(bytes, 1, n, file) != n) result = false;
+            } else {
+                player.add(bytes, n);
+            }
+        }
+    }
+    if (!file) player.finish();
+    return result;
+}
+
+}  // namespace tts

@@ -1,0 +1,20 @@
+// Synthesis and sound of one text: the front end's phoneme lines go to the
+// synthesizer library one by one, and the samples it gives back go to the output
+// file or, in chunks of half a second, to the WAV player while synthesis goes on.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tts {
+
+// Samples of 16 bits gathered before a chunk is played: half a second.
+constexpr std::size_t chunkBytes = 16000;
+// The shortest chunk played; a shorter end is padded with silence.
+constexpr std::size_t shortestChunkBytes = 256;
+
+// `file` null: speak on the sound device. True when every line was accepted and
+// every write succeeded. A blank text makes no synthesizer call.
+bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file);
+
+}  // namespace tts

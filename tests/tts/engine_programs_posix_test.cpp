@@ -1,0 +1,105 @@
+// The engine as the programs use it: `kalimo tts`, and criaicone with the engine as
+// its speech server, run as the user runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "formats/byte_order.h"
+#include "support/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kalimo::testing;
+
+class EnginePrograms : public ::testing::Test {
+protected:
+    void SetUp() override { home = makeTempDir(); }
+    void TearDown() override { fs::remove_all(home); }
+    std::vector<std::string> environment() const {
+        return {"KALIMO_CONSOLE=headless", "KALIMO_WINDIR=", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                "KALIMO_SOUND_LOG=" + home + "/sound.log", "XDG_DESKTOP_DIR=" + home + "/Desktop"};
+    }
+    // The sound log's images: {start ms, bytes, format}.
+    struct Image {
+        long at;
+        long bytes;
+        std::string format;
+    };
+    std::vector<Image> images() const {
+        std::vector<Image> out;
+        std::istringstream log(readFile(home + "/sound.log"));
+        for (std::string line; std::getline(log, line);) {
+            std::istringstream fields(line);
+            Image i;
+            std::string kind, unit;
+            if (fields >> i.at >> kind >> i.bytes >> unit && kind == "image") {
+                std::getline(fields, i.format);
+                out.push_back(i);
+            }
+        }
+        return out;
+    }
+    std::string home;
+};
+
+TEST_F(EnginePrograms, KalimoTtsSpeaksOnTheDeviceOrIntoA16kHzFile) {
+    std::string wav = home + "/fala.wav", err = home + "/err.txt";
+    ASSERT_EQ(runProgram("kalimo", {"tts", "Olá, tudo bem?", "-w", wav}, environment(), "", err), 0) << readFile(err);
+    std::string bytes = readFile(wav);
+    ASSERT_GT(bytes.size(), 44u + 16000);   // more than half a second of speech
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EXPECT_EQ(formats::getLittle32(b + 24), 16000u);
+    EXPECT_EQ(formats::getLittle32(b + 40), bytes.size() - 44);
+    EXPECT_TRUE(images().empty());   // nothing sounded
+
+    ASSERT_EQ(runProgram("kalimo", {"tts", "Olá, tudo bem?"}, environment(), "", err), 0) << readFile(err);
+    std::vector<Image> played = images();
+    ASSERT_FALSE(played.empty());
+    long total = 0;
+    for (const Image& i : played) {
+        EXPECT_EQ(i.format, " 16000 Hz 16 bit 1 ch");
+        total += i.bytes;
+    }
+    EXPECT_NEAR(total, static_cast<long>(bytes.size() - 44), 256);   // the same speech
+
+    std::vector<std::string> lacking = environment();
+    lacking.push_back("KALIMO_MBROLA_LIBRARY=" + home + "/libnada.so");
+    EXPECT_EQ(runProgram("kalimo", {"tts", "Olá"}, lacking, "", err), 1);
+    EXPECT_NE(readFile(err).find("the synthesizer library " + home + "/libnada.so cannot be loaded"), std::string::npos)
+        << readFile(err);
+}
+
+TEST_F(EnginePrograms, CriaiconeSpeaksEveryPromptThroughTheEngineAndAKeyCutsIt) {
+    fs::create_directories(home + "/.config/kalimo");
+    // The user's own settings hold only what differs; the rest comes from the installed file.
+    std::ofstream(home + "/.config/kalimo/KALIMO.INI") << "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n";
+    auto run = [&](const std::string& keys) {
+        std::ofstream(home + "/keys.txt") << keys;
+        fs::remove(home + "/sound.log");
+        std::vector<std::string> env = environment();
+        env.push_back("KALIMO_KEYS=" + home + "/keys.txt");
+        env.push_back("KALIMO_AUDIO=none");
+        return runProgram("criaicone", {}, env, "", home + "/stderr.txt", home);
+    };
+    const std::string answered = "type prog\nkey Enter\ntype Nome\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n";
+    ASSERT_EQ(run(answered), 0) << readFile(home + "/stderr.txt");
+    EXPECT_TRUE(fs::exists(home + "/Desktop/Nome.desktop"));
+    std::vector<Image> whole = images();
+    ASSERT_GE(whole.size(), 10u);
+    for (const Image& i : whole) EXPECT_EQ(i.format, " 16000 Hz 16 bit 1 ch") << i.at;   // every prompt, the engine's
+
+    // A key during the title: its echo sounds right after it (the title's chunks that
+    // synthesis still hands over are not played).
+    ASSERT_EQ(run("wait 100\nkey x\nkey Backspace\n" + answered), 0) << readFile(home + "/stderr.txt");
+    std::string log = readFile(home + "/sound.log");
+    std::size_t echo = log.find(" file ");
+    ASSERT_NE(echo, std::string::npos) << log;
+    long echoAt = std::stol(log.substr(log.rfind('\n', echo) + 1));
+    EXPECT_GE(echoAt, 100);
+    EXPECT_LT(echoAt, 200) << log;
+}
+
+}  // namespace
