@@ -23,4 +23,13 @@ void* libraryEntry(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
 }
 
+// The system looks in the programs' folder first, where the installation puts ours.
+void* loadInstalledLibrary(const std::string& fileName, bool quiet) { return loadLibrary(fileName, quiet); }
+
+void unloadLibrary(void* library) {
+    if (library) FreeLibrary(reinterpret_cast<HMODULE>(library));
+}
+
+std::string libraryFileName(const std::string& stem) { return stem + ".dll"; }
+
 }  // namespace platform
