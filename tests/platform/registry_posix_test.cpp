@@ -81,7 +81,7 @@ protected:
 TEST_F(RegistryFiles, TheWindowsDirectoryComesFirstAndTheInstallationAnswersWhatItLacks) {
     // The build tree's registry file names the voice the build made.
     std::string installed = read(std::string(voiceKey) + "\\");
-    EXPECT_EQ(fs::path(installed), fs::weakly_canonical(kalimo::testing::engineDataDir() + "br4"));
+    EXPECT_EQ(fs::path(platform::hostPath(installed)), fs::weakly_canonical(kalimo::testing::engineDataDir() + "br4"));
 
     writeReg("mine.reg", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\PT1]\n@=\"/voz/pt1\"\n"
                          "\"texto\"=\"sim\"\n\"numero\"=dword:1\n");

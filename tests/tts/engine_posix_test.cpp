@@ -68,7 +68,7 @@ protected:
 
 TEST_F(Engine, SettingsLeadToTheDataFilesAndTheVoice) {
     // Out of the box: the registry entry the build wrote gives the folder of the voice.
-    EXPECT_EQ(fs::weakly_canonical(tts::engineSettings().dataDirectory), fs::weakly_canonical(engineDataDir()));
+    EXPECT_EQ(fs::weakly_canonical(platform::hostPath(tts::engineSettings().dataDirectory)), fs::weakly_canonical(engineDataDir()));
     EXPECT_EQ(tts::engineSettings().ruleFile, tts::engineSettings().dataDirectory + "portug.nrl");
 
     struct Case {
@@ -120,7 +120,7 @@ TEST_F(Engine, AnyFailureAtStartLeavesNothingLoaded) {
     unsetenv("KALIMO_MBROLA_LIBRARY");
 
     // The voice: not registered (the old default place is tried) or its file missing.
-    settings("[QUIRATTS]\nDIR=" + engineDataDir() + "\n", hideInstalledVoice);
+    settings("[QUIRATTS]\nDIR=" + platform::corePath(engineDataDir()) + "\n", hideInstalledVoice);
     EXPECT_FALSE(tts::ttsOpen(0, 0, 0, ""));
     EXPECT_NE(tts::engineOpenFailure().find("c:/pelora/quiratts/br4"), std::string::npos) << tts::engineOpenFailure();
     EXPECT_FALSE(tts::mbrolaLoaded());
@@ -137,7 +137,7 @@ TEST_F(Engine, AnyFailureAtStartLeavesNothingLoaded) {
         std::string dir = kalimo::testing::makeTempDir() + "/";
         for (const char* ext : {".nrl", ".exc", ".abr", ".pro", ".dfn"})
             if (std::string(ext) != c.missing) fs::copy_file(engineDataDir() + "portug" + ext, dir + "portug" + ext);
-        settings("[QUIRATTS]\nDIR=" + dir + "\n", "");
+        settings("[QUIRATTS]\nDIR=" + platform::corePath(dir) + "\n", "");
         useScripted();
         EXPECT_FALSE(tts::ttsOpen(0, 0, 0, "")) << c.missing;
         EXPECT_EQ(tts::engineLastError(), cp(c.text)) << c.missing;
@@ -260,7 +260,7 @@ TEST_F(Engine, SpeaksThroughThePlayerAtItsOwnRateAndAKeyStopsIt) {
 
 TEST_F(Engine, FileModeWritesAWavWithItsHeaderCompletedAtClose) {
     std::string out = windir + "/fala.wav";
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, out)) << tts::engineOpenFailure();
+    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, platform::corePath(out))) << tts::engineOpenFailure();
     EXPECT_TRUE(tts::engineFileMode());
     EXPECT_TRUE(tts::engineSpeak(cp("Bom dia.")));
     EXPECT_FALSE(tts::ttsBusy());
