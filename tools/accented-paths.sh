@@ -62,7 +62,8 @@ printf 'type /usr/bin/env\nkey Enter\ntype Ação\nkey Enter\nkey Enter\nkey Ent
   KALIMO_KEYS="$home/keys.txt" KALIMO_SCREEN_DUMP="$home/screen.txt" XDG_DESKTOP_DIR="$home/Desktop" \
   "$prefix/bin/criaicone") || { cat "$home/screen.txt" 2>/dev/null; fail "criaicone ended with $?"; }
 grep -q "Erro" "$home/screen.txt" && { cat "$home/screen.txt"; fail "criaicone reported an error"; }
-[ -s "$home/Desktop/Ação.lnk" ] || fail "criaicone wrote no shortcut"
+# The launcher, this host's own kind of shortcut, named in UTF-8 inside and out.
+grep -qx "Name=Ação" "$home/Desktop/Ação.desktop" 2>/dev/null || fail "criaicone wrote no shortcut"
 size=$(stat -c %s "$home/criaicone.wav")
 [ "$size" -gt 20000 ] || fail "criaicone said almost nothing ($size bytes of sound)"
 echo "accented-paths: build, tests, install and a home with accents all speak"
