@@ -13,6 +13,8 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 
 work=${1:-$(mktemp -d)}
+# Open to all, as a home's folders are: one test runs as an ordinary user.
+chmod a+rx "$work"
 [ $# -ge 1 ] || { [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT; }
 tree="$work/ação/kalimo"
 prefix="$work/Conceição/kalimo"
