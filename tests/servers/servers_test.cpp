@@ -11,6 +11,7 @@
 #include "formats/riff.h"
 #include "console/keyboard.h"
 #include "platform/audio/capture.h"
+#include "platform/directory.h"
 #include "platform/speech/engine.h"
 #include "servers/dispatch.h"
 #include "servers/engine_server.h"
@@ -165,7 +166,7 @@ TEST_F(Servers, VoiceNumberOutOfTheListTakesTheFirstVoiceAtRateZero) {
 
 TEST_F(Servers, RuntimeVoicesSpeakIntoAFileWhenOneIsNamed) {
     std::string file = dir + "/fala.wav";
-    ASSERT_TRUE(servers::serverOpen(1, 0, 0, file, servers::kind::runtimeVoices));
+    ASSERT_TRUE(servers::serverOpen(1, 0, 0, platform::corePath(file), servers::kind::runtimeVoices));
     servers::serverSpeak(sentence);
     while (servers::serverBusy(0)) platform::waitMessage();
     servers::serverClose();

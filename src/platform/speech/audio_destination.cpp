@@ -6,6 +6,7 @@
 
 #include "platform/audio/wav_file_sink.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/speech/engine.h"
 #include "platform/wave_out.h"
 
@@ -101,7 +102,7 @@ std::unique_ptr<AudioDestination> makeDeviceDestination(WindowHandle notify) {
 
 std::unique_ptr<AudioDestination> makeFileDestination(const std::string& path) {
     if (path.empty()) return nullptr;
-    std::string host = isValidUtf8(path) ? path : cp1252ToUtf8(path);
+    const std::string host = hostPath(path);   // a core path, as every file name the core hands over
     // Refused now, not at the first samples: the caller reports the failure at once.
     std::FILE* probe = std::fopen(host.c_str(), "wb");
     if (!probe) return nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/speech/engine_speaker.h"
 
 namespace platform::speech {
@@ -93,8 +94,7 @@ std::unique_ptr<EngineAudio> EngineAudio::file() { return std::unique_ptr<Engine
 
 unsigned EngineAudio::set(const std::string& path, unsigned) {
     if (!isFile_ || path.empty()) return 1;
-    std::string host = isValidUtf8(path) ? path : cp1252ToUtf8(path);
-    std::FILE* probe = std::fopen(host.c_str(), "wb");
+    std::FILE* probe = std::fopen(hostPath(path).c_str(), "wb");   // a core path, as every file name the core hands over
     if (!probe) return 1;
     std::fclose(probe);
     path_ = path;
