@@ -14,7 +14,7 @@ source_dir=$PWD
 
 work=${1:-$(mktemp -d)}
 # Open to all, as a home's folders are: one test runs as an ordinary user.
-chmod a+rx "$work"
+mkdir -p "$work" && chmod a+rx "$work"
 [ $# -ge 1 ] || { [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT; }
 tree="$work/ação/kalimo"
 prefix="$work/Conceição/kalimo"
