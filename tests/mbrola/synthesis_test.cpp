@@ -25,6 +25,22 @@ TEST_F(Synth, UtteranceLastsTheSumOfItsDurations) {
     EXPECT_LT(measure::rms(s, samplesOf(800), samplesOf(880)), 50) << "silence at the end";
 }
 
+TEST_F(Synth, PausesStaySilentAndAVowelSoundsForItsLine) {
+    // Long pauses stretch the silent halves of the diphones beside them: the onset and
+    // the decay of the vowel must be heard once, where they belong, not repeated into
+    // the pause as a buzz; and the vowel sounds for its own duration, short or long.
+    for (double ms : {50.0, 400.0}) {
+        auto s = speak("_ 200\na " + std::to_string(ms) + " 50 100\n_ 200\n");
+        ASSERT_EQ(s.size(), samplesOf(400 + ms));
+        EXPECT_EQ(measure::rms(s, 0, samplesOf(190)), 0) << ms << " ms: the pause before";
+        EXPECT_EQ(measure::rms(s, samplesOf(210 + ms), s.size()), 0) << ms << " ms: the pause after";
+        std::size_t first = 0, last = s.size() - 1;
+        while (first < last && std::abs(s[first]) < 300) ++first;
+        while (last > first && std::abs(s[last]) < 300) --last;
+        EXPECT_NEAR((last - first) * 1000.0 / kRate, ms, 10) << "heard for the line's duration, within a period";
+    }
+}
+
 TEST_F(Synth, PitchFollowsTargetsAndIsHeldWithoutThem) {
     // One long vowel gliding 100 -> 200 Hz, then a vowel with no target (held at 200).
     auto s = speak("_ 50\na 600 0 100 100 200\ne 300\n_ 50\n");

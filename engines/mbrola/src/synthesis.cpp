@@ -11,6 +11,29 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kJoinPeriods = 2;
 // Segments spoken before the oldest are let go of.
 constexpr std::size_t kForgetAfter = 256;
+// Next to a phoneme boundary a recording holds its transition (an onset, a burst, a
+// decay, the formants moving); that much of each half keeps its recorded speed, and
+// the steady part towards the middle of the phoneme takes the stretching...
+constexpr double kTransitionMs = 20;
+// ...or the squeezing, down to this share of its length; only a still shorter
+// phoneme squeezes its transitions too.
+constexpr double kLeastSteadyShare = 0.5;
+
+// Where, counted from the boundary, a half of a phoneme recorded over `recorded`
+// samples is at `u` samples from that boundary when it is spoken over `spoken`
+// samples (all in output samples).
+double warpFromBoundary(double u, double spoken, double recorded, double transition) {
+    if (spoken <= 0 || recorded <= 0) return 0;
+    const double t = std::min(transition, recorded / 2);
+    double spokenTransition = t;
+    if (spoken < recorded) {
+        const double least = t + (recorded - t) * kLeastSteadyShare;
+        if (spoken < least) spokenTransition = t * spoken / least;
+    }
+    if (u <= spokenTransition) return spokenTransition > 0 ? u * t / spokenTransition : t;
+    const double steady = spoken - spokenTransition;
+    return steady > 0 ? t + (u - spokenTransition) * (recorded - t) / steady : recorded;
+}
 }  // namespace
 
 Synthesizer::Synthesizer(const Database& db, int outputRate)
@@ -159,16 +182,19 @@ void Synthesizer::placeGrain(double t, const Segment& s) {
         w = 1;
     else
         w = zl + zr > 0 ? (t - (s.split - zl)) / (zl + zr) : 1;
+    const double transition = kTransitionMs * rate_ / 1000;
     if (w < 1 && s.left >= 0) {
+        // This phoneme's half of the left diphone: from its boundary to its end.
         const Diphone& d = db_.diphones[s.left];
         double a = d.boundary, b = d.count;
-        double x = s.split > s.start ? a + (t - s.start) / (s.split - s.start) * (b - a) : b;
+        double x = a + warpFromBoundary(t - s.start, s.split - s.start, (b - a) * ratio_, transition) / ratio_;
         addGrain(s.left, std::clamp(x, a, b), 1 - w, t, period);
     }
     if (w > 0 && s.right >= 0) {
+        // The right diphone's first half, from its start to its boundary at this phoneme's end.
         const Diphone& d = db_.diphones[s.right];
         double b = d.boundary;
-        double x = s.end > s.split ? (t - s.split) / (s.end - s.split) * b : 0;
+        double x = b - warpFromBoundary(s.end - t, s.end - s.split, b * ratio_, transition) / ratio_;
         addGrain(s.right, std::clamp(x, 0.0, b), w, t, period);
     }
 }
