@@ -74,15 +74,44 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string text = platform::utf8ToCp1252(sentence);
-    std::vector<double> ours;
-    for (int i = 0; i < runs; ++i) {
+    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) < 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
+        std::fprintf(stderr, "espeak-ng cannot start\n");
+        return 1;
+    }
+    espeak_SetSynthCallback(engineCallback);
+    auto oursOnce = [&]() {
         sawChunk = false;
         auto start = Clock::now();
         tts::ttsSpeak(text);
-        if (!sawChunk) return 1;
-        ours.push_back(ms(firstChunkAt - start));
+        if (!sawChunk) std::exit(1);
         tts::ttsStop();
+        return ms(firstChunkAt - start);
+    };
+    auto peerOnce = [&]() {
+        engineSawAudio = false;
+        auto start = Clock::now();
+        espeak_Synth(sentence, std::char_traits<char>::length(sentence) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                     nullptr, nullptr);
+        if (!engineSawAudio) std::exit(1);
+        return ms(engineFirstAudio - start);
+    };
+    // Warm: blocks of runs of one, then of the other, in turn, so that both meet the
+    // same load and clock speed; the first run of a block warms the caches and is not
+    // counted. Cold: single runs in turn, each after the other has filled the caches,
+    // as when speech follows other work.
+    constexpr int block = 20;
+    std::vector<double> ours, peer, coldOurs, coldPeer;
+    for (int done = 0; done < runs; done += block) {
+        oursOnce();
+        for (int i = 0; i < block; ++i) ours.push_back(oursOnce());
+        peerOnce();
+        for (int i = 0; i < block; ++i) peer.push_back(peerOnce());
     }
+    for (int i = 0; i < runs; ++i) {
+        coldOurs.push_back(oursOnce());
+        coldPeer.push_back(peerOnce());
+    }
+    espeak_Terminate();
     // Of that, the front end alone (text to phoneme lines).
     std::vector<double> front;
     for (int i = 0; i < runs; ++i) {
@@ -94,27 +123,13 @@ int main(int argc, char** argv) {
     }
     tts::ttsClose();
 
-    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) < 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
-        std::fprintf(stderr, "espeak-ng cannot start\n");
-        return 1;
-    }
-    espeak_SetSynthCallback(engineCallback);
-    std::vector<double> peer;
-    for (int i = 0; i < runs; ++i) {
-        engineSawAudio = false;
-        auto start = Clock::now();
-        espeak_Synth(sentence, std::char_traits<char>::length(sentence) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                     nullptr, nullptr);
-        if (!engineSawAudio) return 1;
-        peer.push_back(ms(engineFirstAudio - start));
-    }
-    espeak_Terminate();
-
     double o = median(ours), p = median(peer);
     double oMin = *std::min_element(ours.begin(), ours.end()), pMin = *std::min_element(peer.begin(), peer.end());
     std::printf("engine: text to first chunk queued      %8.3f ms median, %8.3f ms fastest\n", o, oMin);
     std::printf("  of which the front end                %8.3f ms median\n", median(front));
     std::printf("espeak-ng: text to first audio callback %8.3f ms median, %8.3f ms fastest\n", p, pMin);
     std::printf("ours / peer = %.3f median, %.3f fastest (target <= 2)\n", o / p, oMin / pMin);
+    double co = median(coldOurs), cp = median(coldPeer);
+    std::printf("cold caches: engine %.3f ms, espeak-ng %.3f ms median, ours / peer = %.3f\n", co, cp, co / cp);
     return 0;
 }

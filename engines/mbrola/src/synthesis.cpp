@@ -199,47 +199,58 @@ void Synthesizer::placeGrain(double t, const Segment& s) {
     }
 }
 
+const float* Synthesizer::windowOf(int half) {
+    // 0.5 * (1 + cos(pi * j / half)) for j = -(half - 1) .. half - 1, made once per width.
+    if (static_cast<std::size_t>(half) >= windows_.size()) windows_.resize(static_cast<std::size_t>(half) + 1);
+    std::vector<float>& w = windows_[static_cast<std::size_t>(half)];
+    if (w.empty()) {
+        w.resize(2 * static_cast<std::size_t>(half) - 1);
+        for (int j = -(half - 1); j < half; ++j) w[static_cast<std::size_t>(j + half - 1)] = static_cast<float>(0.5 * (1 + std::cos(kPi * j / half)));
+    }
+    return w.data();
+}
+
 void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t, double outPeriod) {
     const Diphone& d = db_.diphones[diphone];
     const std::uint32_t* marks = db_.marksOf(d);
     const std::uint32_t* end = marks + d.markCount;
     const std::uint32_t* m = std::lower_bound(marks, end, dbPosition);
     if (m == end || (m != marks && dbPosition - *(m - 1) < *m - dbPosition)) --m;
+    const std::int16_t* samples = db_.diphoneSamples(diphone);
+    if (ratio_ == 1) {
+        // At the database's own rate, grains sit on whole samples and copy them
+        // exactly, under a window of a whole number of samples on each side (the
+        // spacing of the marks is not, and the sum of the windows ripples by less
+        // than half a sample in a period: under 1 % at the highest pitch).
+        const int half = std::max(2, static_cast<int>(std::lround(std::min(db_.period, outPeriod))));
+        const long centre = std::lround(t);
+        const long offset = static_cast<long>(*m) - centre;
+        const long lo = std::max({centre - half + 1, accStart_, -offset});
+        const long hi = std::min(centre + half - 1, static_cast<long>(d.count) - 1 - offset);
+        if (hi < lo) return;
+        if (static_cast<std::size_t>(hi - accStart_ + 1) > acc_.size()) acc_.resize(hi - accStart_ + 1, 0.0f);
+        const float* __restrict w = windowOf(half) + (lo - (centre - half + 1));
+        const std::int16_t* __restrict from = samples + lo + offset;
+        float* __restrict sum = acc_.data() + (lo - accStart_);
+        const float g = static_cast<float>(gain);
+        for (long i = 0, n = hi - lo + 1; i < n; ++i) sum[i] += g * w[i] * static_cast<float>(from[i]);
+        return;
+    }
+    // Resampling: a Hann window by the cosine recurrence, the diphone read between samples.
     const double half = std::min(db_.period * ratio_, outPeriod);
-    // At the database's own rate, grains sit on whole samples and copy them exactly.
-    const double centre = ratio_ == 1 ? std::round(t) : t;
-    long first = static_cast<long>(std::floor(centre - half)) + 1;
-    long last = static_cast<long>(std::ceil(centre + half)) - 1;
+    long first = static_cast<long>(std::floor(t - half)) + 1;
+    long last = static_cast<long>(std::ceil(t + half)) - 1;
     first = std::max(first, std::max(accStart_, 0L));
     if (last < first) return;
     if (static_cast<std::size_t>(last - accStart_ + 1) > acc_.size()) acc_.resize(last - accStart_ + 1, 0.0f);
-    // Hann window by the cosine recurrence: one multiply-add a sample.
-    const std::int16_t* samples = db_.diphoneSamples(diphone);
     const double step = kPi / half;
     const double k = 2 * std::cos(step);
-    float* sum = acc_.data() + (first - accStart_);
-    if (ratio_ == 1) {
-        // Whole samples: sample n of the output takes sample n + offset of the diphone.
-        const long offset = static_cast<long>(*m) - static_cast<long>(centre);
-        long lo = std::max(first, -offset), hi = std::min(last, static_cast<long>(d.count) - 1 - offset);
-        if (hi < lo) return;
-        sum += lo - first;
-        double j0 = lo - centre;
-        double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
-        const double g = 0.5 * gain;
-        for (long n = lo; n <= hi; ++n) {
-            *sum++ += static_cast<float>(g * (1 + c1) * samples[n + offset]);
-            double c2 = k * c1 - c0;
-            c0 = c1;
-            c1 = c2;
-        }
-        return;
-    }
-    double j0 = first - centre;
+    double j0 = first - t;
     double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
     const double base = *m, scale = 1 / ratio_;
+    float* sum = acc_.data() + (first - accStart_);
     for (long n = first; n <= last; ++n) {
-        double x = base + (n - centre) * scale;
+        double x = base + (n - t) * scale;
         long i = static_cast<long>(std::floor(x));
         double f = x - i;
         double s0 = i >= 0 && i < static_cast<long>(d.count) ? samples[i] : 0;
@@ -253,14 +264,19 @@ void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t
 
 void Synthesizer::finalize(long upTo) {
     if (upTo <= accStart_) return;
-    long count = upTo - accStart_;
-    out_.reserve(out_.size() + count);
-    for (long i = 0; i < count; ++i) {
-        double v = i < static_cast<long>(acc_.size()) ? acc_[i] * volume_ : 0;
-        v = std::clamp(v, -32768.0, 32767.0);
-        out_.push_back(static_cast<std::int16_t>(v < 0 ? v - 0.5 : v + 0.5));
+    const std::size_t count = static_cast<std::size_t>(upTo - accStart_);
+    const std::size_t made = std::min(count, acc_.size());
+    const std::size_t at = out_.size();
+    out_.resize(at + count);  // what no grain reached stays silent
+    std::int16_t* __restrict out = out_.data() + at;
+    const float* __restrict sum = acc_.data();
+    const float volume = static_cast<float>(volume_);
+    for (std::size_t i = 0; i < made; ++i) {
+        // Written so that the compiler can do several at once: no call, no branch.
+        const float v = std::max(-32768.0f, std::min(sum[i] * volume, 32767.0f));
+        out[i] = static_cast<std::int16_t>(static_cast<int>(v + (v < 0 ? -0.5f : 0.5f)));
     }
-    acc_.erase(acc_.begin(), acc_.begin() + std::min<long>(count, static_cast<long>(acc_.size())));
+    acc_.erase(acc_.begin(), acc_.begin() + static_cast<long>(made));
     accStart_ = upTo;
 }
 

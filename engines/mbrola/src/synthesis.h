@@ -75,6 +75,7 @@ private:
     double pitchAt(double t, const Segment& s) const;
     void placeGrain(double t, const Segment& s);
     void addGrain(int diphone, double dbPosition, double gain, double t, double outPeriod);
+    const float* windowOf(int half);
     void finalize(long upTo);
 
     const Database& db_;
@@ -93,6 +94,7 @@ private:
     bool flushed_ = false;
     double nextMark_ = 0;
 
+    std::vector<std::vector<float>> windows_;  // grain windows by half width, made when first used
     std::vector<float> acc_;  // overlap-add sums, from sample accStart_
     long accStart_ = 0;
 

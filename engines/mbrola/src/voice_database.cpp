@@ -105,7 +105,10 @@ struct Database::SampleCache {
 };
 
 namespace {
-constexpr std::size_t kCachedDiphones = 48;
+// Diphones kept decoded: a sentence of 30 words uses about 120 different ones, so a
+// sentence spoken again, or prompts of a dialogue spoken in turn, read nothing from the
+// file (48 made every repetition read each of them again). About 3 KB each.
+constexpr std::size_t kCachedDiphones = 192;
 
 void decode(const std::uint8_t* from, std::size_t count, std::int16_t* to) {
     for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<std::int16_t>(from[2 * i] | from[2 * i + 1] << 8);
