@@ -7,8 +7,11 @@
 //   target contour (linear between targets within a stretch of speech, held outside);
 // - durations: each vowel at 50..400 ms between two silences, the length of its sound
 //   against the line's duration, in pitch periods;
-// - joins: at every diphone join of the lines, the largest sample step there against
-//   the largest inside the phonemes around it;
+// - joins: at every diphone join of the lines, the largest sample step there (within a
+//   period of it) against the largest inside the phonemes around them as spoken (the
+//   strict figure: it also counts a vowel whose loudest pulse lies at its middle, where
+//   the diphones are cut), and against the largest in the recordings of the phoneme
+//   joined (a jump the join itself adds);
 // - every diphone: every pair of the phoneme set spoken without error and not silent.
 // Prints one line per figure; exit status 0 whatever the figures (a benchmark reports).
 #include <kalimo_mbrola.h>
@@ -187,8 +190,14 @@ int main(int argc, char** argv) {
     if (!text.empty()) {
         auto lines = parseLines(text);
         auto s = speak(text);
-        int joins = 0, louder = 0;
-        double ratioMax = 0;
+        int joins = 0, louder = 0, added = 0;
+        double ratioMax = 0, addedMax = 0;
+        auto recordedStep = [&db](int diphone, std::size_t from, std::size_t to) {
+            const std::int16_t* x = db.diphoneSamples(diphone);
+            int step = 0;
+            for (std::size_t k = from + 1; k < to; ++k) step = std::max(step, std::abs(x[k] - x[k - 1]));
+            return step;
+        };
         const std::size_t half = static_cast<std::size_t>(period);
         int silence = db.phonemeIndex("_");
         for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -204,8 +213,15 @@ int main(int argc, char** argv) {
             int at = measure::largestStep(s, j - half, j + half);
             int around = std::max({measure::largestStep(s, static_cast<std::size_t>(lines[i - 1].start), j - half),
                                    measure::largestStep(s, j + half, static_cast<std::size_t>(lines[i + 1].end))});
+            const int recorded = std::max(recordedStep(left, db.diphones[left].boundary, db.diphones[left].count),
+                                          recordedStep(right, 0, db.diphones[right].boundary));
             ++joins;
             if (at > around) ++louder;
+            if (at > recorded) ++added;
+            if (at > recorded && details)
+                std::printf("  join in %s-%s-%s at %.3f s: step %d, recorded %d\n", lines[i - 1].phone.name.c_str(),
+                            lines[i].phone.name.c_str(), lines[i + 1].phone.name.c_str(), join / kRate, at, recorded);
+            if (recorded > 0) addedMax = std::max(addedMax, static_cast<double>(at) / recorded);
             if (at > around && details)
                 std::printf("  join in %s-%s-%s at %.3f s: step %d, around %d\n", lines[i - 1].phone.name.c_str(),
                             lines[i].phone.name.c_str(), lines[i + 1].phone.name.c_str(), join / kRate, at, around);
@@ -214,6 +230,9 @@ int main(int argc, char** argv) {
         std::printf("joins: %d of %d joins have a sample step larger than the largest inside the phonemes around them "
                     "(largest ratio %.2f)\n",
                     louder, joins, ratioMax);
+        std::printf("joins: %d of %d joins have a sample step larger than the largest in the recordings of the phoneme "
+                    "joined (largest ratio %.2f)\n",
+                    added, joins, addedMax);
     }
 
     // --- every diphone ---
