@@ -99,15 +99,21 @@ int main(int argc, char** argv) {
     // same load and clock speed; the first run of a block warms the caches and is not
     // counted. Cold: single runs in turn, each after the other has filled the caches,
     // as when speech follows other work.
+    // Fewer runs than a block (a run under a profiler, which counts the second call of
+    // each): the runs of one, then the other, and nothing more.
     constexpr int block = 20;
     std::vector<double> ours, peer, coldOurs, coldPeer;
-    for (int done = 0; done < runs; done += block) {
+    if (runs < block) {
+        for (int i = 0; i < runs; ++i) ours.push_back(oursOnce());
+        for (int i = 0; i < runs; ++i) peer.push_back(peerOnce());
+    }
+    for (int done = 0; runs >= block && done < runs; done += block) {
         oursOnce();
         for (int i = 0; i < block; ++i) ours.push_back(oursOnce());
         peerOnce();
         for (int i = 0; i < block; ++i) peer.push_back(peerOnce());
     }
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; runs >= block && i < runs; ++i) {
         coldOurs.push_back(oursOnce());
         coldPeer.push_back(peerOnce());
     }
@@ -129,7 +135,9 @@ int main(int argc, char** argv) {
     std::printf("  of which the front end                %8.3f ms median\n", median(front));
     std::printf("espeak-ng: text to first audio callback %8.3f ms median, %8.3f ms fastest\n", p, pMin);
     std::printf("ours / peer = %.3f median, %.3f fastest (target <= 2)\n", o / p, oMin / pMin);
-    double co = median(coldOurs), cp = median(coldPeer);
-    std::printf("cold caches: engine %.3f ms, espeak-ng %.3f ms median, ours / peer = %.3f\n", co, cp, co / cp);
+    if (!coldOurs.empty()) {
+        double co = median(coldOurs), cp = median(coldPeer);
+        std::printf("cold caches: engine %.3f ms, espeak-ng %.3f ms median, ours / peer = %.3f\n", co, cp, co / cp);
+    }
     return 0;
 }
