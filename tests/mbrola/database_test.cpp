@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "voice_database.h"
 
@@ -12,8 +14,9 @@ using kmbrola::Database;
 
 namespace {
 
-// Two phonemes, four diphones of 400 samples each, marks every 100 samples.
-Database tinyVoice() {
+// Two phonemes, four diphones of 400 samples each, marks every 100 samples; with
+// `context`, that many samples more on each side of every diphone.
+Database tinyVoice(std::uint16_t context = 0) {
     Database db;
     db.rate = 16000;
     db.period = 100;
@@ -23,6 +26,8 @@ Database tinyVoice() {
         for (std::uint8_t r = 0; r < 2; ++r) {
             kmbrola::Diphone d;
             d.left = l, d.right = r;
+            d.context = context;
+            for (int i = 0; i < context; ++i) db.samples.push_back(-1);
             d.first = static_cast<std::uint32_t>(db.samples.size());
             d.count = 400;
             d.boundary = 200;
@@ -30,6 +35,7 @@ Database tinyVoice() {
             d.markCount = 2;
             db.marks.insert(db.marks.end(), {150, 250});
             for (int i = 0; i < 400; ++i) db.samples.push_back(static_cast<std::int16_t>(l * 1000 + r * 100 + i));
+            for (int i = 0; i < context; ++i) db.samples.push_back(-2);
             db.diphones.push_back(d);
         }
     return db;
@@ -53,6 +59,36 @@ TEST(VoiceDatabase, WhatIsWrittenIsRead) {
     ASSERT_GE(d, 0);
     EXPECT_EQ(db.diphoneSamples(d)[7], 1007);
     EXPECT_EQ(db.marksOf(db.diphones[d])[1], 250u);
+}
+
+TEST(VoiceDatabase, ContextAroundADiphoneIsReadWithIt) {
+    // From the file (read a diphone at a time) and from memory, on the first reading
+    // and on one kept from before.
+    auto bytes = kmbrola::serializeDatabase(tinyVoice(10));
+    const auto path = std::filesystem::temp_directory_path() / ("kalimo-context-" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Database fromFile, fromMemory;
+    std::string error;
+    ASSERT_TRUE(kmbrola::loadDatabaseFile(path.c_str(), fromFile, error)) << error;
+    ASSERT_TRUE(kmbrola::parseDatabase(bytes.data(), bytes.size(), fromMemory, error)) << error;
+    std::filesystem::remove(path);
+    for (Database* db : {&fromFile, &fromMemory})
+        for (int reading = 0; reading < 2; ++reading)
+            for (int d = 0; d < 4; ++d) {
+                const std::int16_t* x = db->diphoneSamples(d);
+                EXPECT_EQ(x[0], (d / 2) * 1000 + (d % 2) * 100) << "diphone " << d << ", reading " << reading;
+                EXPECT_EQ(x[-10], -1) << "the context before";
+                EXPECT_EQ(x[409], -2) << "the context after";
+            }
+    // Context reaching past the samples is refused.
+    auto wide = tinyVoice(10);
+    wide.diphones[3].context = 11;
+    bytes = kmbrola::serializeDatabase(wide);
+    EXPECT_FALSE(kmbrola::parseDatabase(bytes.data(), bytes.size(), fromMemory, error));
+    wide.diphones[3].context = 10;
+    wide.diphones[0].context = 11;
+    bytes = kmbrola::serializeDatabase(wide);
+    EXPECT_FALSE(kmbrola::parseDatabase(bytes.data(), bytes.size(), fromMemory, error));
 }
 
 TEST(VoiceDatabase, FieldsOutOfPlaceAreRefused) {

@@ -124,7 +124,7 @@ bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std:
     out = {};
     Carrier c = carrierFor(left, right);
     if (c.text.empty()) {
-        out.samples.assign(2 * kSilenceHalf, 0.0f);
+        out.samples.assign(2 * kSilenceHalf + 2 * kContext, 0.0f);
         out.boundary = kSilenceHalf;
         return true;
     }
@@ -160,30 +160,35 @@ bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std:
     if (c.firstIndex >= 0 && isStop(left.name)) giveClosure(c.firstIndex);
     if (!c.secondIsSilence && isStop(right.name)) giveClosure(c.firstIndex + 1);
     auto middle = [](const Span& s) { return (s.start + s.end) / 2; };
-    auto take = [&](long from, long to) { out.samples.insert(out.samples.end(), voice.begin() + from, voice.begin() + std::max(from, to)); };
+    // The carrier's samples from..to; silence where that reaches past either end.
+    auto take = [&](long from, long to) {
+        for (long i = from; i < to; ++i) out.samples.push_back(i >= 0 && i < length ? voice[static_cast<std::size_t>(i)] : 0.0f);
+    };
+    const long context = static_cast<long>(kContext);
     if (c.firstIndex < 0) {
         // "_" then the phoneme: silence, (a closure,) then the phoneme's first half.
-        out.samples.assign(kSilenceHalf, 0.0f);
+        out.samples.assign(kContext + kSilenceHalf, 0.0f);
         out.boundary = kSilenceHalf;
         const Span& b = spans[0];
         long closure = isStop(right.name) ? static_cast<long>(kInitialClosure) : 0;
         long half = (closure + b.end - b.start) / 2;
         out.samples.resize(out.samples.size() + std::min(closure, half), 0.0f);
-        if (half > closure) take(b.start, b.start + half - closure);
+        if (half > closure) take(b.start, b.start + half - closure + context);
+        else out.samples.resize(out.samples.size() + kContext, 0.0f);
         return true;
     }
     const Span& a = spans[c.firstIndex];
     if (c.secondIsSilence) {
-        take(middle(a), a.end);
-        out.boundary = out.samples.size();
-        out.samples.resize(out.samples.size() + kSilenceHalf, 0.0f);
+        take(middle(a) - context, a.end);
+        out.boundary = static_cast<std::size_t>(a.end - middle(a));
+        out.samples.resize(out.samples.size() + kSilenceHalf + kContext, 0.0f);
         return true;
     }
     const Span& b = spans[second];
-    take(middle(a), middle(b));
+    take(middle(a) - context, std::max(middle(a), middle(b)) + context);
     out.boundary = static_cast<std::size_t>(std::max(0L, b.start - middle(a)));
-    if (out.samples.empty()) error = "the diphone came out empty";
-    return !out.samples.empty();
+    if (out.samples.size() <= 2 * kContext) error = "the diphone came out empty";
+    return out.samples.size() > 2 * kContext;
 }
 
 }  // namespace mbrolavoice

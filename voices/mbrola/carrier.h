@@ -33,7 +33,12 @@ struct Carrier {
 };
 Carrier carrierFor(const Phoneme& left, const Phoneme& right);
 
-// The diphone as cut: samples at kVoiceRate and where the first phoneme ends.
+// Samples of the carrier kept on each side of a cut diphone (12.5 ms): more than a
+// grain's half at the voice's pitch, so that grains at the diphone's ends are whole.
+inline constexpr std::size_t kContext = kVoiceRate / 80;
+
+// The diphone as cut: samples at kVoiceRate, with kContext more on each side, and
+// where the first phoneme ends (from the diphone's own first sample).
 struct CutDiphone {
     std::vector<float> samples;
     std::size_t boundary = 0;

@@ -110,6 +110,39 @@ std::vector<std::uint32_t> placeMarks(const std::vector<float>& s, double period
     return increasing;
 }
 
+namespace {
+
+// A half of a diphone shorter than a grain has no mark of its own: its speech would come
+// from grains centred in the phoneme beside it (an "l" spoken with the pulses of the
+// vowel after it). Such a half gets the mark one or more periods before the first (or
+// after the last), moved onto the pulse there; the context around the cut keeps its
+// grain whole. `s` holds the cut with its context, `marks` count from the diphone proper.
+void markShortHalves(const std::vector<float>& s, double period, std::size_t boundary, std::size_t count,
+                     std::vector<std::uint32_t>& marks) {
+    const long reach = std::max(1L, std::lround(period / 4)), context = static_cast<long>(kContext);
+    auto settle = [&](double at, long from, long to, std::uint32_t beside) {
+        const float sign = s[beside + kContext] < 0 ? -1.0f : 1.0f;
+        long best = std::clamp(std::lround(at), from, to - 1);
+        float bestValue = 0;
+        for (long i = std::max(from, best - reach); i <= std::min(to - 1, best + reach); ++i)
+            if (sign * s[static_cast<std::size_t>(i + context)] > bestValue) bestValue = sign * s[static_cast<std::size_t>(i + context)], best = i;
+        return static_cast<std::uint32_t>(best);
+    };
+    if (boundary > 0 && marks.front() >= boundary) {
+        double at = marks.front();
+        while (at >= static_cast<double>(boundary)) at -= period;
+        if (at >= 0) marks.insert(marks.begin(), settle(at, 0, static_cast<long>(boundary), marks.front()));
+    }
+    if (boundary < count && marks.back() < boundary) {
+        double at = marks.back();
+        while (at < static_cast<double>(boundary)) at += period;
+        if (at < static_cast<double>(count))
+            marks.push_back(settle(at, static_cast<long>(boundary), static_cast<long>(count), marks.back()));
+    }
+}
+
+}  // namespace
+
 bool assembleDatabase(const std::vector<Phoneme>& phonemes, std::vector<CutDiphone>& cuts, kmbrola::Database& db,
                       std::string& error) {
     const std::size_t n = phonemes.size();
@@ -128,14 +161,24 @@ bool assembleDatabase(const std::vector<Phoneme>& phonemes, std::vector<CutDipho
         error = "no pitch could be measured on the vowels";
         return false;
     }
+    if (db.period + 1 > static_cast<double>(kContext)) {
+        error = "the voice's period is longer than the context kept around each diphone";
+        return false;
+    }
     const std::size_t edge = static_cast<std::size_t>(2 * db.period);
+    // The diphone proper, without the context on either side: its first few periods and its last.
+    auto firstEdge = [edge](const std::vector<float>& s) { return rmsAround(s, kContext, kContext + edge); };
+    auto lastEdge = [edge](const std::vector<float>& s) {
+        const std::size_t end = s.size() - kContext;
+        return rmsAround(s, end > kContext + edge ? end - edge : kContext, end);
+    };
 
     // Each phoneme's level: the median of its edges over every diphone it is in.
     std::vector<std::vector<double>> edges(n);
     for (std::size_t l = 0; l < n; ++l)
         for (std::size_t r = 0; r < n; ++r) {
             const auto& s = cuts[l * n + r].samples;
-            double a = rmsAround(s, 0, edge), b = rmsAround(s, s.size() > edge ? s.size() - edge : 0, s.size());
+            double a = firstEdge(s), b = lastEdge(s);
             if (a > kQuietEdge) edges[l].push_back(a);
             if (b > kQuietEdge) edges[r].push_back(b);
         }
@@ -147,13 +190,14 @@ bool assembleDatabase(const std::vector<Phoneme>& phonemes, std::vector<CutDipho
     for (std::size_t l = 0; l < n; ++l)
         for (std::size_t r = 0; r < n; ++r) {
             auto& s = cuts[l * n + r].samples;
-            double a = rmsAround(s, 0, edge), b = rmsAround(s, s.size() > edge ? s.size() - edge : 0, s.size());
+            double a = firstEdge(s), b = lastEdge(s);
             double ga = a > kQuietEdge && level[l] > 0 ? std::clamp(level[l] / a, 0.25, 4.0) : 1;
             double gb = b > kQuietEdge && level[r] > 0 ? std::clamp(level[r] / b, 0.25, 4.0) : 1;
+            const double span = static_cast<double>(s.size() - 2 * kContext);
             for (std::size_t i = 0; i < s.size(); ++i) {
-                double f = s.size() > 1 ? static_cast<double>(i) / (s.size() - 1) : 0;
+                double f = span > 1 ? std::clamp((static_cast<double>(i) - kContext) / (span - 1), 0.0, 1.0) : 0;
                 s[i] = static_cast<float>(s[i] * (ga + (gb - ga) * f));
-                peak = std::max(peak, static_cast<double>(std::fabs(s[i])));
+                if (i >= kContext && i + kContext < s.size()) peak = std::max(peak, static_cast<double>(std::fabs(s[i])));
             }
         }
     const double gain = peak > 0 ? kPeakTarget / peak : 1;
@@ -164,11 +208,14 @@ bool assembleDatabase(const std::vector<Phoneme>& phonemes, std::vector<CutDipho
             kmbrola::Diphone d;
             d.left = static_cast<std::uint8_t>(l);
             d.right = static_cast<std::uint8_t>(r);
-            d.first = static_cast<std::uint32_t>(db.samples.size());
-            d.count = static_cast<std::uint32_t>(c.samples.size());
-            d.boundary = static_cast<std::uint32_t>(std::min(c.boundary, c.samples.size()));
+            d.context = static_cast<std::uint16_t>(kContext);
+            d.first = static_cast<std::uint32_t>(db.samples.size() + kContext);
+            d.count = static_cast<std::uint32_t>(c.samples.size() - 2 * kContext);
+            d.boundary = static_cast<std::uint32_t>(std::min<std::size_t>(c.boundary, d.count));
             for (float& v : c.samples) v = static_cast<float>(v * gain);
-            std::vector<std::uint32_t> marks = placeMarks(c.samples, db.period);
+            std::vector<std::uint32_t> marks = placeMarks(
+                std::vector<float>(c.samples.begin() + kContext, c.samples.end() - kContext), db.period);
+            markShortHalves(c.samples, db.period, d.boundary, d.count, marks);
             d.firstMark = static_cast<std::uint32_t>(db.marks.size());
             d.markCount = static_cast<std::uint32_t>(marks.size());
             db.marks.insert(db.marks.end(), marks.begin(), marks.end());

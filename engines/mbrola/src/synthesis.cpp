@@ -225,8 +225,9 @@ void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t
         const int half = std::max(2, static_cast<int>(std::lround(std::min(db_.period, outPeriod))));
         const long centre = std::lround(t);
         const long offset = static_cast<long>(*m) - centre;
-        const long lo = std::max({centre - half + 1, accStart_, -offset});
-        const long hi = std::min(centre + half - 1, static_cast<long>(d.count) - 1 - offset);
+        const long context = d.context;
+        const long lo = std::max({centre - half + 1, accStart_, -context - offset});
+        const long hi = std::min(centre + half - 1, static_cast<long>(d.count) + context - 1 - offset);
         if (hi < lo) return;
         if (static_cast<std::size_t>(hi - accStart_ + 1) > acc_.size()) acc_.resize(hi - accStart_ + 1, 0.0f);
         const float* __restrict w = windowOf(half) + (lo - (centre - half + 1));
@@ -253,8 +254,9 @@ void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t
         double x = base + (n - t) * scale;
         long i = static_cast<long>(std::floor(x));
         double f = x - i;
-        double s0 = i >= 0 && i < static_cast<long>(d.count) ? samples[i] : 0;
-        double s1 = i + 1 >= 0 && i + 1 < static_cast<long>(d.count) ? samples[i + 1] : 0;
+        const long context = d.context, end = static_cast<long>(d.count) + context;
+        double s0 = i >= -context && i < end ? samples[i] : 0;
+        double s1 = i + 1 >= -context && i + 1 < end ? samples[i + 1] : 0;
         *sum++ += static_cast<float>(gain * 0.5 * (1 + c1) * (s0 + (s1 - s0) * f));
         double c2 = k * c1 - c0;
         c0 = c1;

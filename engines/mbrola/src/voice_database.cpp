@@ -117,8 +117,9 @@ void decode(const std::uint8_t* from, std::size_t count, std::int16_t* to) {
 
 const std::int16_t* Database::diphoneSamples(int index) const {
     SampleCache& c = *cache_;
+    const Diphone& d = diphones[static_cast<std::size_t>(index)];
     std::vector<std::int16_t>& slot = c.slots[static_cast<std::size_t>(index)];
-    if (!slot.empty()) return slot.data();
+    if (!slot.empty()) return slot.data() + d.context;
     if (c.loaded.size() == kCachedDiphones) {
         std::vector<std::int16_t>().swap(c.slots[static_cast<std::size_t>(c.loaded[c.oldest])]);
         c.loaded[c.oldest] = index;
@@ -126,18 +127,18 @@ const std::int16_t* Database::diphoneSamples(int index) const {
     } else {
         c.loaded.push_back(index);
     }
-    const Diphone& d = diphones[static_cast<std::size_t>(index)];
-    slot.assign(d.count, 0);
+    const std::size_t from = std::size_t{d.first} - d.context, count = std::size_t{d.count} + 2 * std::size_t{d.context};
+    slot.assign(count, 0);
     if (sampleBytes) {
-        decode(sampleBytes + 2 * std::size_t{d.first}, d.count, slot.data());
+        decode(sampleBytes + 2 * from, count, slot.data());
     } else {
 #if !defined(_WIN32)
-        std::vector<std::uint8_t> raw(2 * std::size_t{d.count});
-        ssize_t got = ::pread(c.fd, raw.data(), raw.size(), static_cast<off_t>(c.offset + 2 * std::uint64_t{d.first}));
-        if (got == static_cast<ssize_t>(raw.size())) decode(raw.data(), d.count, slot.data());
+        std::vector<std::uint8_t> raw(2 * count);
+        ssize_t got = ::pread(c.fd, raw.data(), raw.size(), static_cast<off_t>(c.offset + 2 * std::uint64_t{from}));
+        if (got == static_cast<ssize_t>(raw.size())) decode(raw.data(), count, slot.data());
 #endif
     }
-    return slot.data();
+    return slot.data() + d.context;
 }
 
 bool parseDatabase(const std::uint8_t* data, std::size_t size, Database& out, std::string& error, bool checkSum) {
@@ -188,14 +189,15 @@ bool parseDatabase(const std::uint8_t* data, std::size_t size, Database& out, st
     for (Diphone& d : db.diphones) {
         d.left = r.u8();
         d.right = r.u8();
-        if (r.u16() != 0) return fail(error, "a diphone record is malformed");
+        d.context = r.u16();
         d.first = r.u32();
         d.count = r.u32();
         d.boundary = r.u32();
         d.firstMark = r.u32();
         d.markCount = r.u32();
         if (d.left >= phonemeCount || d.right >= phonemeCount) return fail(error, "a diphone names an unknown phoneme");
-        if (d.count == 0 || d.first > sampleCount || d.count > sampleCount - d.first || d.boundary > d.count)
+        if (d.count == 0 || d.first > sampleCount || d.count > sampleCount - d.first || d.boundary > d.count ||
+            d.context > d.first || d.context > sampleCount - d.first - d.count)
             return fail(error, "a diphone's samples lie outside the database");
         if (d.markCount == 0 || d.firstMark > markCount || d.markCount > markCount - d.firstMark)
             return fail(error, "a diphone's pitch marks lie outside the database");
@@ -290,7 +292,7 @@ std::vector<std::uint8_t> serializeDatabase(const Database& db) {
     for (const Diphone& d : db.diphones) {
         w.u8(d.left);
         w.u8(d.right);
-        w.u16(0);
+        w.u16(d.context);
         w.u32(d.first);
         w.u32(d.count);
         w.u32(d.boundary);

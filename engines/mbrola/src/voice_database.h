@@ -24,6 +24,9 @@ inline constexpr std::uint32_t kMaxMarks = 1u << 24;
 
 struct Diphone {
     std::uint8_t left = 0, right = 0;  // phoneme indices
+    // Samples of the recording kept on each side, just before `first` and just after
+    // the last, so that grains near the diphone's ends are whole.
+    std::uint16_t context = 0;
     std::uint32_t first = 0;           // first sample in Database::samples
     std::uint32_t count = 0;           // samples, from the middle of left to the middle of right
     std::uint32_t boundary = 0;        // where left ends and right begins, from `first`
@@ -51,7 +54,8 @@ struct Database {
         return pairs_[static_cast<std::size_t>(left) * phonemes.size() + static_cast<std::size_t>(right)];
     }
     const std::uint32_t* marksOf(const Diphone& d) const { return marks.data() + d.firstMark; }
-    // The samples of diphone `index`, valid until the next call. A few dozen diphones
+    // The samples of diphone `index`, valid until the next call, with its context
+    // readable before [0] and after [count - 1]. A couple of hundred diphones
     // are kept; others are read again when needed, so memory holds about what a
     // sentence uses, not the voice. A diphone the file no longer gives is silence.
     const std::int16_t* diphoneSamples(int index) const;
