@@ -12,6 +12,7 @@
 #include "../../voices/mbrola/phoneme_names.h"
 #include "mbrola/mbrola_fixture.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "voice_database.h"
 
 using namespace mbrolatest;
@@ -95,7 +96,22 @@ TEST(Voice, RegistryFileIsCodePage1252WithEscapes) {
     ASSERT_EQ(run("/opt/voz\\ção\"x/br4"), 0);
     EXPECT_EQ(fileText(out), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\r\n"
                              "@=\"/opt/voz\\\\\xE7\xE3o\\\"x/br4\"\r\n");
-    EXPECT_NE(run("/opt/\xE2\x82\xAC\xE4\xB8\xAD/br4"), 0) << "a character code page 1252 lacks";
+    EXPECT_NE(run("/opt/\xE2\x82\xAC\xE4\xB8\xAD/br4"), 0) << "a name code page 1252 lacks, and no voice there";
+    // Installed under such a name, the voice is named by the short name, which the
+    // engine's file opening takes back to the voice.
+    fs::path home = fs::temp_directory_path() / ("mbrola-" + std::to_string(::getpid()) + "-\xE4\xB8\xAD\xE6\x96\x87");
+    fs::create_directories(home);
+    fs::copy_file(voicePath(), home / "br4");
+    ASSERT_EQ(run((home / "br4").string()), 0);
+    std::string text = fileText(out);
+    const std::string start = "@=\"", end = "\"\r\n";
+    ASSERT_NE(text.find(start), std::string::npos);
+    std::string value = text.substr(text.find(start) + start.size());
+    value = value.substr(0, value.find(end));
+    EXPECT_EQ(value.find('\xE4'), std::string::npos) << value;
+    EXPECT_NE(value.find('~'), std::string::npos) << value;
+    EXPECT_TRUE(fs::equivalent(platform::hostPath(value), home / "br4")) << value;
+    fs::remove_all(home);
     fs::remove(out);
 }
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <numeric>
 
+#include <sys/stat.h>
+
 #include "platform/codepage.h"
+#include "platform/directory.h"
 
 namespace mbrolavoice {
 
@@ -244,22 +247,31 @@ std::string diphoneList(const kmbrola::Database& db) {
 }
 
 bool registryFile(const std::string& voicePath, std::string& out, std::string& error) {
-    // The registry reader, like the rest of the program, works in code page 1252.
-    if (!platform::isValidUtf8(voicePath)) {
-        error = "the voice's path is not UTF-8: " + voicePath;
-        return false;
-    }
+    // The registry reader, like the rest of the program, works in code page 1252. A
+    // name the code page cannot write is given by its short name, which opens the same
+    // file; that needs the voice to be there already.
     std::string path;
-    for (std::size_t i = 0; i < voicePath.size();) {
+    bool exact = platform::isValidUtf8(voicePath);
+    for (std::size_t i = 0; exact && i < voicePath.size();) {
         int byte = platform::unicodeToCp1252(platform::decodeUtf8(voicePath, i));
-        if (byte < 0) {
-            error = "the voice's path has a character code page 1252 cannot write: " + voicePath;
+        if (byte < 0) exact = false;
+        else path += static_cast<char>(byte);
+    }
+    if (!exact) {
+        path = platform::corePath(voicePath);
+        struct stat st {};
+        if (::stat(platform::hostPath(path).c_str(), &st) != 0) {
+            error = "the voice's path has a name code page 1252 cannot write, and no voice is there to be reached by its "
+                    "short name: " + voicePath;
             return false;
         }
-        if (byte == '\\' || byte == '"') path += '\\';
-        path += static_cast<char>(byte);
     }
-    out = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\r\n@=\"" + path + "\"\r\n";
+    std::string escaped;
+    for (char c : path) {
+        if (c == '\\' || c == '"') escaped += '\\';
+        escaped += c;
+    }
+    out = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\r\n@=\"" + escaped + "\"\r\n";
     return true;
 }
 

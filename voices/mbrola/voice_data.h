@@ -26,8 +26,9 @@ bool assembleDatabase(const std::vector<Phoneme>& phonemes, std::vector<CutDipho
 // The diphone list of a database, one "left-right" a line, sorted.
 std::string diphoneList(const kmbrola::Database& db);
 
-// The registry file that tells where the voice lies, in code page 1252.
-// False when the path has a character code page 1252 cannot write.
+// The registry file that tells where the voice lies, in code page 1252; a name the
+// code page cannot write is given by its short name (the voice must then exist).
+// False when such a name has no file to be reached through.
 bool registryFile(const std::string& voicePath, std::string& out, std::string& error);
 
 }  // namespace mbrolavoice
