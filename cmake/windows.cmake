@@ -42,6 +42,13 @@ add_executable(kalimo-cli ${KALIMO_CLI_SOURCES})
 set_target_properties(kalimo-cli PROPERTIES OUTPUT_NAME kalimo)
 kalimo_program(kalimo-cli)
 
+# Our diphone synthesizer as mbrola.dll beside the programs, where the engine's
+# LoadLibrary finds it first.
+add_subdirectory(${CMAKE_SOURCE_DIR}/engines/mbrola ${CMAKE_BINARY_DIR}/engines/mbrola)
+set_target_properties(mbrola PROPERTIES PREFIX "")
+# Whole by itself, like the programs: no thread library of the compiler's beside it.
+target_link_options(mbrola PRIVATE -static)
+
 # --- The zip layout: the programs, KALIMO.INI beside them and the voice data ------
 # The voice data is generated on the build host by the native build (the same bytes
 # on every platform); KALIMO_HOST_DATA points at its share/kalimo.
@@ -68,15 +75,20 @@ string(REGEX REPLACE "; The kind of desktop shortcut criaicone writes[^;]*;[^;]*
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 set(KALIMO_INI_DATA "")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/KALIMO.INI.windows CONTENT "${KALIMO_INI_TEXT}" @ONLY NEWLINE_STYLE CRLF)
+# The engine's voice, registered in the package's own registry file: the folder it is
+# unpacked to is not known here, so the entry starts with the program-directory marker.
+file(WRITE ${CMAKE_BINARY_DIR}/mbrola.reg.windows
+     "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\r\n@=\"@\\\\tts\\\\br4\"\r\n")
 add_custom_target(kalimo-package
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KALIMO_PACKAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KALIMO_PACKAGE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:criaicone> $<TARGET_FILE:kalimo-cli> ${KALIMO_PACKAGE_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:criaicone> $<TARGET_FILE:kalimo-cli> $<TARGET_FILE:mbrola> ${KALIMO_PACKAGE_DIR}/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/KALIMO.INI.windows ${KALIMO_PACKAGE_DIR}/KALIMO.INI
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mbrola.reg.windows ${KALIMO_PACKAGE_DIR}/mbrola.reg
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KALIMO_HOST_DATA} ${KALIMO_PACKAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E chdir ${KALIMO_PACKAGE_DIR}
           ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kalimo-windows.zip --format=zip .
-  DEPENDS criaicone kalimo-cli
+  DEPENDS criaicone kalimo-cli mbrola
   COMMENT "Packaging the Windows programs with the voice data of ${KALIMO_HOST_DATA}"
   VERBATIM)
 

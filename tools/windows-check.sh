@@ -3,7 +3,7 @@
 # cross-builds the programs and the test suite for 64-bit Windows (build-win64/),
 # packages them with the voice data of the native build (build/), and under wine
 # runs the test suite (headless world), compares `kalimo.exe speak "Olá" -w` with the
-# native build's samples, and runs criaicone.exe in a window answered by keys
+# native build's samples (the built-in voice, and the engine with mbrola.dll), and runs criaicone.exe in a window answered by keys
 # (tools/criaicone-wine.sh). Every wine call has a timeout. Safe to run again.
 #
 # Needs the native build first (tools/setup.sh). KALIMO_BUILD_DIR names it (default
@@ -73,6 +73,25 @@ if ! cmp "$out/native-ola.wav" "$out/windows-ola.wav"; then
     exit 1
 fi
 echo "same samples ($(stat -c %s "$out/windows-ola.wav") bytes)"
+
+# ---- the Portuguese engine: mbrola.dll and the voice the package registers ---------------------
+echo "== kalimo.exe speak --server 3 \"Olá\" -w, the engine beside the native build"
+"$native/bin/kalimo" speak --server 3 "Olá" -w "$out/native-engine.wav"
+timeout 120 wine "$win/package/kalimo.exe" speak --server 3 "Olá" -w "$(winepath -w "$out/windows-engine.wav")"
+# The same samples, or within a step of rounding: the two C libraries' cosines may
+# differ in their last bit.
+python3 - "$out/native-engine.wav" "$out/windows-engine.wav" <<'PY' || { echo "windows-check: the engine speaks otherwise on Windows" >&2; exit 1; }
+import struct, sys, wave
+def samples(path):
+    with wave.open(path) as w:
+        assert w.getframerate() == 16000, f"{path}: {w.getframerate()} Hz, not the engine's 16000"
+        return struct.unpack("<%dh" % w.getnframes(), w.readframes(w.getnframes()))
+a, b = (samples(p) for p in sys.argv[1:])
+assert len(a) == len(b) and len(a) > 8000, f"{len(a)} and {len(b)} samples"
+worst = max(abs(x - y) for x, y in zip(a, b))
+assert worst <= 2, f"samples differ by up to {worst}"
+print(f"the engine's samples, {len(a)} of them, the same within {worst}")
+PY
 
 # ---- criaicone.exe in its window -------------------------------------------------------------
 echo "== criaicone.exe under wine"

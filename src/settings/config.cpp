@@ -55,9 +55,8 @@ std::string configValueSource(const std::string& section, const std::string& key
     return platform::profileSource(section.empty() ? defaultSection : section, key, profileFile(), value);
 }
 
-std::string readConfig(const std::string& section, const std::string& key) {
-    std::string file = profileFile();
-    std::string value = profileValue(section.empty() ? defaultSection : section, key, file);
+namespace {
+std::string expandIn(std::string value, const std::string& file) {
     // Markers are looked for only in the value's own text: `from` is where the text
     // not yet scanned begins.
     std::size_t from = 0;
@@ -80,5 +79,13 @@ std::string readConfig(const std::string& section, const std::string& key) {
     }
     return nativePath(value);
 }
+}  // namespace
+
+std::string readConfig(const std::string& section, const std::string& key) {
+    std::string file = profileFile();
+    return expandIn(profileValue(section.empty() ? defaultSection : section, key, file), file);
+}
+
+std::string expandMarkers(std::string value) { return expandIn(std::move(value), profileFile()); }
 
 }  // namespace settings

@@ -37,4 +37,9 @@ std::string configValueSource(const std::string& section, const std::string& key
 // A configured path with the separators of this host.
 std::string nativePath(std::string path);
 
+// `value` with its program-directory markers expanded as readConfig does, and the
+// separators of this host: for paths the configuration points at from elsewhere
+// (a voice's registry entry in an installation's own registry file).
+std::string expandMarkers(std::string value);
+
 }  // namespace settings

@@ -46,11 +46,13 @@ void wakeUp() {
     if (console::consoleWindow) platform::postMessage(console::consoleWindow, engineWakeUpMessage, 0, 0);
 }
 
-// The voice's file from its registry entry, or the engine's old default place.
+// The voice's file from its registry entry, or the engine's old default place. An
+// entry may start with the program-directory marker, as the Windows package's own
+// registry file does: it cannot know the folder it is unpacked to.
 std::string voicePath(const std::string& name) {
     std::string path;
     if (readRegistryString(platform::registryLocalMachine, voiceRegistryKey + name + "\\", path) && !path.empty())
-        return settings::nativePath(path);
+        return settings::expandMarkers(path);
     return settings::nativePath(defaultVoicePath);
 }
 
@@ -100,10 +102,12 @@ void readEngineSettings() {
         std::string voice;
         // The entry names the voice's file, whose name has three letters: what is
         // left is its folder, where the data files lie beside it.
-        if (readRegistryString(platform::registryLocalMachine, std::string(voiceRegistryKey) + "BR4\\", voice))
-            s.dataDirectory = settings::nativePath(voice.substr(0, voice.size() >= 3 ? voice.size() - 3 : 0));
-        else
+        if (readRegistryString(platform::registryLocalMachine, std::string(voiceRegistryKey) + "BR4\\", voice)) {
+            voice = settings::expandMarkers(voice);
+            s.dataDirectory = voice.substr(0, voice.size() >= 3 ? voice.size() - 3 : 0);
+        } else {
             s.dataDirectory = settings::nativePath(defaultDataDirectory);
+        }
     }
     if (s.baseName.empty()) s.baseName = defaultBaseName;
     s.dataDirectory = withSeparator(s.dataDirectory);

@@ -83,6 +83,10 @@ TEST_F(Engine, SettingsLeadToTheDataFilesAndTheVoice) {
          "D:/voz/", "portug", "br4"},
         {"", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\"/opt/voz/br4\"\n",
          "/opt/voz/", "portug", "br4"},
+        // An entry that starts with the program-directory marker, as the Windows package's own has it.
+        {"[KALIMO]\nPGMKALIMO=/opt/k\n",
+         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\"@\\\\tts\\\\br4\"\n", "/opt/k/tts/",
+         "portug", "br4"},
         {"[QUIRATTS]\nDIR=/dados/fala\nBASE=pt\nMBROLA_DB=pt1\n", "", "/dados/fala/", "pt", "pt1"},
         {"[QUIRATTS]\nDIR=\\dados\\fala\\\n", "", "/dados/fala/", "portug", "br4"},
     };
