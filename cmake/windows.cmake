@@ -107,8 +107,9 @@ file(GLOB_RECURSE KALIMO_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test
 # window under wine instead (tools/criaicone-wine.sh).
 set(KALIMO_POSIX_ONLY_TESTS terminal_backend_test.cpp window_backend_test.cpp criaicone_test.cpp directory_test.cpp)
 list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
-# The desktop speech service and the synthesizer library are not part of this build
-# yet (the system's voices and a DLL of the synthesizer plug in later).
+# The speech servers' tests are left out (the system's voices plug in later), and so
+# are the synthesizer library's, which read the native build's voice: tools/windows-check.sh
+# speaks through mbrola.dll instead and compares the samples with the native build's.
 list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/tests/(servers|mbrola)/")
 foreach(posix ${KALIMO_POSIX_ONLY_TESTS})
   list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/${posix}$")
