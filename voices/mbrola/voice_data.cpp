@@ -4,10 +4,9 @@
 #include <cmath>
 #include <numeric>
 
-#include <sys/stat.h>
-
 #include "platform/codepage.h"
 #include "platform/directory.h"
+#include "platform/platform.h"
 
 namespace mbrolavoice {
 
@@ -250,17 +249,10 @@ bool registryFile(const std::string& voicePath, std::string& out, std::string& e
     // The registry reader, like the rest of the program, works in code page 1252. A
     // name the code page cannot write is given by its short name, which opens the same
     // file; that needs the voice to be there already.
-    std::string path;
-    bool exact = platform::isValidUtf8(voicePath);
-    for (std::size_t i = 0; exact && i < voicePath.size();) {
-        int byte = platform::unicodeToCp1252(platform::decodeUtf8(voicePath, i));
-        if (byte < 0) exact = false;
-        else path += static_cast<char>(byte);
-    }
-    if (!exact) {
+    std::string path = platform::utf8ToCp1252(voicePath);
+    if (platform::cp1252ToUtf8(path) != voicePath) {
         path = platform::corePath(voicePath);
-        struct stat st {};
-        if (::stat(platform::hostPath(path).c_str(), &st) != 0) {
+        if (!platform::fileExists(path)) {
             error = "the voice's path has a name code page 1252 cannot write, and no voice is there to be reached by its "
                     "short name: " + voicePath;
             return false;

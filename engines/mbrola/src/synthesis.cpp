@@ -219,9 +219,8 @@ void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t
     const std::int16_t* samples = db_.diphoneSamples(diphone);
     if (ratio_ == 1) {
         // At the database's own rate, grains sit on whole samples and copy them
-        // exactly, under a window of a whole number of samples on each side (the
-        // spacing of the marks is not, and the sum of the windows ripples by less
-        // than half a sample in a period: under 1 % at the highest pitch).
+        // exactly, under a window of a whole number of samples on each side: off the
+        // spacing of the marks by at most half a sample, under 1 % of a period at 300 Hz.
         const int half = std::max(2, static_cast<int>(std::lround(std::min(db_.period, outPeriod))));
         const long centre = std::lround(t);
         const long offset = static_cast<long>(*m) - centre;
@@ -249,14 +248,14 @@ void Synthesizer::addGrain(int diphone, double dbPosition, double gain, double t
     double j0 = first - t;
     double c1 = std::cos(step * j0), c0 = std::cos(step * (j0 - 1));
     const double base = *m, scale = 1 / ratio_;
+    const long context = d.context, limit = static_cast<long>(d.count) + context;
     float* sum = acc_.data() + (first - accStart_);
     for (long n = first; n <= last; ++n) {
         double x = base + (n - t) * scale;
         long i = static_cast<long>(std::floor(x));
         double f = x - i;
-        const long context = d.context, end = static_cast<long>(d.count) + context;
-        double s0 = i >= -context && i < end ? samples[i] : 0;
-        double s1 = i + 1 >= -context && i + 1 < end ? samples[i + 1] : 0;
+        double s0 = i >= -context && i < limit ? samples[i] : 0;
+        double s1 = i + 1 >= -context && i + 1 < limit ? samples[i + 1] : 0;
         *sum++ += static_cast<float>(gain * 0.5 * (1 + c1) * (s0 + (s1 - s0) * f));
         double c2 = k * c1 - c0;
         c0 = c1;
