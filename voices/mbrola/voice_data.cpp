@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/directory.h"
@@ -63,6 +64,17 @@ bool periodicAt(const std::vector<float>& s, long at, long period) {
     return xx > 0 && yy > 0 && xy / std::sqrt(xx * yy) > 0.5;
 }
 
+// The strongest sample of polarity `sign` within `reach` of `guess` and inside
+// [lo, hi), and its value (0, with `guess`, when none is of that polarity): where a
+// grain centres on the glottal pulse.
+std::pair<long, float> strongestPulse(const std::vector<float>& s, long guess, long lo, long hi, float sign, long reach) {
+    long best = guess;
+    float bestValue = 0;
+    for (long i = std::max(lo, guess - reach); i <= std::min(hi - 1, guess + reach); ++i)
+        if (sign * s[static_cast<std::size_t>(i)] > bestValue) bestValue = sign * s[static_cast<std::size_t>(i)], best = i;
+    return {best, bestValue};
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> placeMarks(const std::vector<float>& s, double period) {
@@ -91,11 +103,8 @@ std::vector<std::uint32_t> placeMarks(const std::vector<float>& s, double period
             long guess = std::lround(at);
             if (guess < lo || guess >= hi) break;
             if (periodicAt(s, guess, p)) {
-                long best = guess;
-                float bestValue = 0;
-                for (long i = std::max(lo, guess - reach); i <= std::min(hi - 1, guess + reach); ++i)
-                    if (sign * s[i] > bestValue) bestValue = sign * s[i], best = i;
-                if (bestValue > quiet) at = static_cast<double>(best);
+                auto [best, value] = strongestPulse(s, guess, lo, hi, sign, reach);
+                if (value > quiet) at = static_cast<double>(best);
             }
             found.push_back(static_cast<std::uint32_t>(std::lround(at)));
         }
@@ -122,13 +131,11 @@ namespace {
 void markShortHalves(const std::vector<float>& s, double period, std::size_t boundary, std::size_t count,
                      std::vector<std::uint32_t>& marks) {
     const long reach = std::max(1L, std::lround(period / 4)), context = static_cast<long>(kContext);
+    // Onto the pulse of the polarity of the mark beside it, within [from, to) of the diphone proper.
     auto settle = [&](double at, long from, long to, std::uint32_t beside) {
         const float sign = s[beside + kContext] < 0 ? -1.0f : 1.0f;
-        long best = std::clamp(std::lround(at), from, to - 1);
-        float bestValue = 0;
-        for (long i = std::max(from, best - reach); i <= std::min(to - 1, best + reach); ++i)
-            if (sign * s[static_cast<std::size_t>(i + context)] > bestValue) bestValue = sign * s[static_cast<std::size_t>(i + context)], best = i;
-        return static_cast<std::uint32_t>(best);
+        const long guess = std::clamp(std::lround(at), from, to - 1) + context;
+        return static_cast<std::uint32_t>(strongestPulse(s, guess, from + context, to + context, sign, reach).first - context);
     };
     if (boundary > 0 && marks.front() >= boundary) {
         double at = marks.front();
