@@ -1,6 +1,6 @@
 // Quality of the diphone synthesizer with a voice, measured on the sound it makes:
 //
-//   mbrola_quality VOICE PHONEMES_FILE [LINES.pho]
+//   mbrola_quality VOICE PHONEMES_FILE [LINES.pho [TEXT]]
 //
 // - pitch: on glides and contours over every vowel, and on the phoneme lines given,
 //   the share of voiced 10 ms frames whose autocorrelation pitch is within 3 % of the
@@ -11,7 +11,9 @@
 //   period of it) against the largest inside the phonemes around them as spoken (the
 //   strict figure: it also counts a vowel whose loudest pulse lies at its middle, where
 //   the diphones are cut), and against the largest in the recordings of the phoneme
-//   joined (a jump the join itself adds);
+//   joined (a jump the join itself adds); with a TEXT file, the strict figure is also
+//   taken on the source voice's own unbroken speech of it, at the same pitch, at each
+//   phoneme's middle: speech with no join at all, to read ours against;
 // - every diphone: every pair of the phoneme set spoken without error and not silent.
 // Prints one line per figure; exit status 0 whatever the figures (a benchmark reports).
 #include <kalimo_mbrola.h>
@@ -29,6 +31,9 @@
 #include "measure.h"
 #include "pho_line.h"
 #include "voice_database.h"
+#ifdef KALIMO_SOURCE_VOICE
+#include "unit_render.h"
+#endif
 
 namespace {
 
@@ -94,6 +99,17 @@ double targetAt(const std::vector<Line>& lines, double t) {
     return before ? before->hz : after ? after->hz : 0;
 }
 
+// The strict join figure's two steps: the largest within `half` of `join`, and the
+// largest elsewhere in [from, to).
+struct Steps {
+    int at = 0, around = 0;
+};
+Steps stepsAround(const std::vector<std::int16_t>& s, std::size_t from, std::size_t join, std::size_t to,
+                  std::size_t half) {
+    return {measure::largestStep(s, join - half, join + half),
+            std::max(measure::largestStep(s, from, join - half), measure::largestStep(s, join + half, to))};
+}
+
 struct Tally {
     long frames = 0, close = 0;
 };
@@ -126,11 +142,47 @@ std::string slurp(const char* path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The strict join figure on the source voice's own speech of `textPath`, said whole at
+// the pitch the diphones were recorded at: at every phoneme's middle, as if a join
+// were there.
+void sourceVoiceJoins(const char* textPath, double period) {
+#ifdef KALIMO_SOURCE_VOICE
+    unitbuilder::Rendering r;
+    std::string error;
+    if (!unitbuilder::renderText(slurp(textPath), unitbuilder::Voice{}, r, error)) {
+        std::printf("joins, source voice: %s\n", error.c_str());
+        return;
+    }
+    const auto half = static_cast<std::size_t>(period * unitbuilder::kEngineRate / kRate);
+    auto pause = [](const std::string& name) { return name.empty() || name[0] == '_' || name == "END"; };
+    int middles = 0, louder = 0;
+    double ratioMax = 0;
+    for (std::size_t i = 1; i + 2 < r.events.size(); ++i) {
+        if (pause(r.events[i].name)) continue;
+        const auto from = static_cast<std::size_t>(r.events[i - 1].sample),
+                   middle = static_cast<std::size_t>(r.events[i].sample + r.events[i + 1].sample) / 2,
+                   to = static_cast<std::size_t>(r.events[i + 2].sample);
+        if (middle < from + half || middle + half > to) continue;
+        const auto [at, around] = stepsAround(r.samples, from, middle, to, half);
+        ++middles;
+        louder += at > around;
+        if (around > 0) ratioMax = std::max(ratioMax, static_cast<double>(at) / around);
+    }
+    std::printf("joins, the same strict figure on the source voice's unbroken speech of the text: %d of %d phoneme "
+                "middles have a sample step larger than the largest inside the phonemes around them (largest ratio "
+                "%.2f)\n",
+                louder, middles, ratioMax);
+#else
+    (void)textPath, (void)period;
+    std::printf("joins, source voice: not built in (no voice builder in this build)\n");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mbrola_quality VOICE PHONEMES_FILE [LINES.pho]\n");
+        std::fprintf(stderr, "usage: mbrola_quality VOICE PHONEMES_FILE [LINES.pho [TEXT]]\n");
         return 2;
     }
     if (init_MBR(argv[1]) < 0) {
@@ -210,9 +262,8 @@ int main(int argc, char** argv) {
             double join = lines[i].start + (lines[i].end - lines[i].start) * h1 / (h1 + h2);
             std::size_t j = static_cast<std::size_t>(join);
             if (j < half || j + half >= s.size()) continue;
-            int at = measure::largestStep(s, j - half, j + half);
-            int around = std::max({measure::largestStep(s, static_cast<std::size_t>(lines[i - 1].start), j - half),
-                                   measure::largestStep(s, j + half, static_cast<std::size_t>(lines[i + 1].end))});
+            const auto [at, around] = stepsAround(s, static_cast<std::size_t>(lines[i - 1].start), j,
+                                                  static_cast<std::size_t>(lines[i + 1].end), half);
             const int recorded = std::max(recordedStep(left, db.diphones[left].boundary, db.diphones[left].count),
                                           recordedStep(right, 0, db.diphones[right].boundary));
             ++joins;
@@ -234,6 +285,7 @@ int main(int argc, char** argv) {
                     "joined (largest ratio %.2f)\n",
                     added, joins, addedMax);
     }
+    if (argc > 4) sourceVoiceJoins(argv[4], period);
 
     // --- every diphone ---
     int errors = 0, silent = 0, pairs = 0;

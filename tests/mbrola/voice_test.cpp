@@ -57,20 +57,22 @@ TEST_F(Synth, EveryPairOfThePhonemeSetIsSpokenWithoutSubstitution) {
 
 TEST(Voice, EveryHalfOfADiphoneHasGrainsOfItsOwn) {
     // A half with no pitch mark inside it would be spoken with the grains of the
-    // phoneme beside it; the grains at a diphone's ends must be whole.
+    // phoneme beside it, and so would one whose only mark sits on the transition, within
+    // a quarter period of the boundary; the grains at a diphone's ends must be whole.
     kmbrola::Database db;
     std::string error;
     ASSERT_TRUE(kmbrola::loadDatabaseFile(voicePath().c_str(), db, error)) << error;
+    const double quarter = db.period / 4, room = db.period + quarter + 1;
     for (const kmbrola::Diphone& d : db.diphones) {
         const std::string name = db.phonemes[d.left] + "-" + db.phonemes[d.right];
         const std::uint32_t* m = db.marksOf(d);
         const std::uint32_t* end = m + d.markCount;
         EXPECT_GE(d.context, db.period) << name;
-        if (d.boundary >= db.period) {
-            EXPECT_LT(*m, d.boundary) << name << ": its first phoneme";
+        if (d.boundary >= room) {
+            EXPECT_LT(*m + quarter, d.boundary) << name << ": its first phoneme";
         }
-        if (d.count - d.boundary >= db.period) {
-            EXPECT_GE(*(end - 1), d.boundary) << name << ": its second phoneme";
+        if (d.count - d.boundary >= room) {
+            EXPECT_GE(*(end - 1), d.boundary + quarter) << name << ": its second phoneme";
         }
     }
 }

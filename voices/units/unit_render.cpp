@@ -27,9 +27,8 @@ int collect(short* wav, int count, espeak_EVENT* events) {
     return 0;
 }
 
-}  // namespace
-
-bool renderPhonemes(const std::string& phonemes, const Voice& voice, Rendering& out, std::string& error) {
+// Speaks `text` as given (flags as espeak_Synth takes them).
+bool render(const std::string& text, unsigned flags, const Voice& voice, Rendering& out, std::string& error) {
     out = {};
     if (!voicebuilder::startEngine(espeakINITIALIZE_PHONEME_EVENTS, error)) return false;
     bool ok = false;
@@ -39,9 +38,7 @@ bool renderPhonemes(const std::string& phonemes, const Voice& voice, Rendering& 
         espeak_SetParameter(espeakRANGE, 0, 0);
         espeak_SetSynthCallback(collect);
         collected = &out;
-        const std::string text = "[[" + phonemes + "]]";
-        espeak_ERROR r = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-                                      espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
+        espeak_ERROR r = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
         espeak_Synchronize();
         collected = nullptr;
         out.events.push_back({"END", static_cast<long>(out.samples.size())});
@@ -54,6 +51,16 @@ bool renderPhonemes(const std::string& phonemes, const Voice& voice, Rendering& 
     }
     espeak_Terminate();
     return ok;
+}
+
+}  // namespace
+
+bool renderPhonemes(const std::string& phonemes, const Voice& voice, Rendering& out, std::string& error) {
+    return render("[[" + phonemes + "]]", espeakCHARS_UTF8 | espeakPHONEMES, voice, out, error);
+}
+
+bool renderText(const std::string& text, const Voice& voice, Rendering& out, std::string& error) {
+    return render(text, espeakCHARS_UTF8, voice, out, error);
 }
 
 }  // namespace unitbuilder

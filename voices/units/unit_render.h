@@ -35,5 +35,7 @@ struct Voice {
 // Speaks `phonemes` (engine mnemonics, without the [[ ]]). False with `error` set
 // when the engine cannot start, the voice is missing or nothing was produced.
 bool renderPhonemes(const std::string& phonemes, const Voice& voice, Rendering& out, std::string& error);
+// The same for a text in words (UTF-8), spelled and phrased by the engine itself.
+bool renderText(const std::string& text, const Voice& voice, Rendering& out, std::string& error);
 
 }  // namespace unitbuilder
