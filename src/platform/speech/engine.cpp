@@ -158,11 +158,15 @@ std::vector<EngineVoice> engineVoices() {
 std::uint64_t queueSynthesis(const SynthesisRequest& request, SynthesisListener* listener) {
     if (!engineAvailable() || !listener) return 0;
     Engine& e = engine();
-    std::lock_guard<std::mutex> lock(e.mutex);
-    beginBackgroundWork();
-    e.queue.push_back(Job{++e.lastJob, request, listener});
+    std::uint64_t job;
+    {
+        std::lock_guard<std::mutex> lock(e.mutex);
+        beginBackgroundWork();
+        e.queue.push_back(Job{job = ++e.lastJob, request, listener});
+    }
+    // Outside the lock: the worker woken takes it at once instead of waking twice.
     e.changed.notify_all();
-    return e.lastJob;
+    return job;
 }
 
 void cancelSynthesis(SynthesisListener* listener) {
