@@ -7,7 +7,7 @@
 # that have a Win32 counterpart in src/platform/win32.
 list(FILTER KALIMO_SOURCES EXCLUDE REGEX "/platform/(terminal|sdl)/")
 foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp shell_execute.cpp library.cpp
-              speech/desktop_voice.cpp)
+              speech/desktop_voice.cpp speech/voice_object.cpp)
   list(REMOVE_ITEM KALIMO_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/${posix})
 endforeach()
 
@@ -23,7 +23,7 @@ target_include_directories(kalimo PRIVATE ${CMAKE_BINARY_DIR}/engine-include)
 # explicitly, so the programs behave alike whatever the system's ANSI code page.
 # _POSIX_THREAD_SAFE_FUNCTIONS gives localtime_r, as on POSIX.
 target_compile_definitions(kalimo PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
-target_link_libraries(kalimo PUBLIC kalimo-formats Threads::Threads winmm gdi32 user32 shell32 ole32 uuid advapi32)
+target_link_libraries(kalimo PUBLIC kalimo-formats Threads::Threads winmm gdi32 user32 shell32 ole32 oleaut32 uuid advapi32)
 
 enable_language(RC)
 function(kalimo_program target)
@@ -107,9 +107,13 @@ file(GLOB_RECURSE KALIMO_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/test
 # window under wine instead (tools/criaicone-wine.sh).
 set(KALIMO_POSIX_ONLY_TESTS terminal_backend_test.cpp window_backend_test.cpp criaicone_test.cpp directory_test.cpp)
 list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
-# The speech servers' tests are left out (the system's voices plug in later), and so
-# are the synthesizer library's, which read the native build's voice: tools/windows-check.sh
-# speaks through mbrola.dll instead and compares the samples with the native build's.
+# The speech servers' tests are left out: they speak through the POSIX stand-ins of the
+# system's voices (the in-process engine, a private desktop speech service); here the
+# voices are the system's own, whose dispatch calls have a test of their own
+# (automation_win32_test.cpp), and tools/windows-check.sh checks that a server that does
+# not open leaves the built-in voice speaking. So are the synthesizer library's, which
+# read the native build's voice: tools/windows-check.sh speaks through mbrola.dll
+# instead and compares the samples with the native build's.
 list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/tests/(servers|mbrola)/")
 foreach(posix ${KALIMO_POSIX_ONLY_TESTS})
   list(FILTER KALIMO_TEST_SOURCES EXCLUDE REGEX "/${posix}$")

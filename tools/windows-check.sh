@@ -74,6 +74,25 @@ if ! cmp "$out/native-ola.wav" "$out/windows-ola.wav"; then
 fi
 echo "same samples ($(stat -c %s "$out/windows-ola.wav") bytes)"
 
+# ---- the system's voices -----------------------------------------------------------------------
+# A voice class that does not open (wine has no voice answering by member name) leaves
+# the built-in voice speaking, with the reason on standard error; one that opens speaks
+# into the file itself.
+for kind in 5 54; do
+    echo "== kalimo.exe speak --server $kind \"Olá\" -w"
+    timeout 120 wine "$win/package/kalimo.exe" speak --server $kind "Olá" -w "$(winepath -w "$out/windows-server$kind.wav")" \
+        2>"$out/server$kind.err" || { cat "$out/server$kind.err" >&2; echo "windows-check: kind $kind failed" >&2; exit 1; }
+    if grep -q "cannot be opened; speaking with the built-in voice" "$out/server$kind.err"; then
+        cmp "$out/native-ola.wav" "$out/windows-server$kind.wav" ||
+            { echo "windows-check: without the system's voice, kind $kind is not the built-in voice" >&2; exit 1; }
+        echo "not opened here: the built-in voice spoke, the same samples"
+    else
+        [ "$(stat -c %s "$out/windows-server$kind.wav")" -gt 1000 ] ||
+            { echo "windows-check: the system's voice of kind $kind wrote no sound" >&2; exit 1; }
+        echo "the system's voice spoke ($(stat -c %s "$out/windows-server$kind.wav") bytes)"
+    fi
+done
+
 # ---- the Portuguese engine: mbrola.dll and the voice the package registers ---------------------
 echo "== kalimo.exe speak --server 3 \"Olá\" -w, the engine beside the native build"
 "$native/bin/kalimo" speak --server 3 "Olá" -w "$out/native-engine.wav"

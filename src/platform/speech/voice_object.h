@@ -69,12 +69,13 @@ public:
     virtual void closeOutputFile() = 0;
 };
 
-// The class identifiers the two voice-object servers create their voice from.
-extern const char* const desktopVoiceClass;
-extern const char* const runtimeVoiceClass;
+// The class identifiers the two voice-object servers create their voice from: the
+// system's standard voice class and that of a separately installed runtime.
+inline constexpr const char* desktopVoiceClass = "{96749377-3391-11D2-9EE3-00C04F797396}";
+inline constexpr const char* runtimeVoiceClass = "{D941651C-44E6-4C17-BADF-C36826FC3424}";
 
 // A new voice object of that class; null when the class is unknown or its service
-// is not there.
+// is not there. Each host has its own (speech/voice_object.cpp, win32/voice_object.cpp).
 std::unique_ptr<VoiceObject> createVoiceObject(const std::string& classId);
 
 }  // namespace platform::speech

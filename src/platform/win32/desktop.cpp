@@ -12,34 +12,19 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "platform/win32/com.h"
+
 namespace platform {
 
 namespace {
+using win32::ComScope;
+using win32::release;
+
 std::wstring wide(const std::string& utf8) { return win32::wideFromUtf8(utf8); }
 
 std::string parentDirectory(const std::string& path) {
     std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 2 && path[1] == ':' ? 3 : slash);
-}
-
-// COM for the calling thread, for as long as this object lives; a thread that had it
-// already keeps it.
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT result_;
-};
-
-template <typename T>
-void release(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
 }
 }  // namespace
 
