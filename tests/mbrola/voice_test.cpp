@@ -68,11 +68,17 @@ TEST(Voice, EveryHalfOfADiphoneHasGrainsOfItsOwn) {
         const std::uint32_t* m = db.marksOf(d);
         const std::uint32_t* end = m + d.markCount;
         EXPECT_GE(d.context, db.period) << name;
+        if (d.boundary >= db.period) {
+            EXPECT_LT(*m, d.boundary) << name << ": its first phoneme";
+        }
+        if (d.count - d.boundary >= db.period) {
+            EXPECT_GE(*(end - 1), d.boundary) << name << ": its second phoneme";
+        }
         if (d.boundary >= room) {
-            EXPECT_LT(*m + quarter, d.boundary) << name << ": its first phoneme";
+            EXPECT_LT(*m + quarter, d.boundary) << name << ": its first phoneme, off the transition";
         }
         if (d.count - d.boundary >= room) {
-            EXPECT_GE(*(end - 1), d.boundary + quarter) << name << ": its second phoneme";
+            EXPECT_GE(*(end - 1), d.boundary + quarter) << name << ": its second phoneme, off the transition";
         }
     }
 }

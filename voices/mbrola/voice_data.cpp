@@ -125,38 +125,46 @@ namespace {
 
 // A half of a diphone shorter than a grain has no mark of its own: its speech would come
 // from grains centred in the phoneme beside it (an "l" spoken with the pulses of the
-// vowel after it). Nor has a half whose only marks lie within a quarter period of the
-// boundary: those are the pulses of the transition, half in the other phoneme. Such a
-// half gets the mark one or more periods before the first (or after the last), moved
-// onto the pulse there and kept that far from the boundary; the context around the cut
-// keeps its grain whole. `s` holds the cut with its context, `marks` count from the
-// diphone proper.
+// vowel after it). Such a half gets the mark one or more periods before the first (or
+// after the last), moved onto the pulse there. A half whose only marks then lie within
+// a quarter period of the boundary has only the pulses of the transition, half in the
+// other phoneme: where it has room, it gets one more a period further in, kept that far
+// from the boundary. The context around the cut keeps the grains whole. `s` holds the
+// cut with its context, `marks` count from the diphone proper.
 void markShortHalves(const std::vector<float>& s, double period, std::size_t boundary, std::size_t count,
                      std::vector<std::uint32_t>& marks) {
     const long reach = std::max(1L, std::lround(period / 4)), context = static_cast<long>(kContext);
-    const long b = static_cast<long>(boundary);
+    const long b = static_cast<long>(boundary), n = static_cast<long>(count);
     // Onto the pulse of the polarity of the mark beside it, within [from, to) of the diphone proper.
     auto settle = [&](double at, long from, long to, std::uint32_t beside) {
         const float sign = s[beside + kContext] < 0 ? -1.0f : 1.0f;
         const long guess = std::clamp(std::lround(at), from, to - 1) + context;
         return static_cast<std::uint32_t>(strongestPulse(s, guess, from + context, to + context, sign, reach).first - context);
     };
-    if (b > reach && static_cast<long>(marks.front()) + reach >= b) {
-        double at = marks.front() - period;
-        while (at + static_cast<double>(reach) >= static_cast<double>(b)) at -= period;
-        if (at >= 0) {
-            const std::uint32_t m = settle(at, 0, b - reach, marks.front());
-            if (m < marks.front()) marks.insert(marks.begin(), m);
-        }
+    // The first half, from 0 to the boundary.
+    auto before = [&](double at, long to) {
+        if (at < 0 || at >= static_cast<double>(to)) return;
+        const std::uint32_t m = settle(at, 0, to, marks.front());
+        if (m < marks.front()) marks.insert(marks.begin(), m);
+    };
+    if (b > 0 && marks.front() >= boundary) {
+        double at = marks.front();
+        while (at >= static_cast<double>(b)) at -= period;
+        before(at, b);
     }
-    if (b + reach < static_cast<long>(count) && static_cast<long>(marks.back()) < b + reach) {
-        double at = marks.back() + period;
-        while (at < static_cast<double>(b + reach)) at += period;
-        if (at < static_cast<double>(count)) {
-            const std::uint32_t m = settle(at, b + reach, static_cast<long>(count), marks.back());
-            if (m > marks.back()) marks.push_back(m);
-        }
+    if (static_cast<long>(marks.front()) + reach >= b) before(marks.front() - period, b - reach);
+    // The second half, from the boundary to the end.
+    auto after = [&](double at, long from) {
+        if (at < static_cast<double>(from) || at >= static_cast<double>(n)) return;
+        const std::uint32_t m = settle(at, from, n, marks.back());
+        if (m > marks.back()) marks.push_back(m);
+    };
+    if (b < n && marks.back() < boundary) {
+        double at = marks.back();
+        while (at < static_cast<double>(b)) at += period;
+        after(at, b);
     }
+    if (static_cast<long>(marks.back()) < b + reach) after(marks.back() + period, b + reach);
 }
 
 }  // namespace
