@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
 # The Windows check: installs the cross compiler and wine when they are missing,
-# cross-builds the programs and the test suite for 64-bit Windows (build-win64/),
+# cross-builds the programs and the test suite for 64-bit Windows (build-win64/; or 32-bit, below),
 # packages them with the voice data of the native build (build/), and under wine
 # runs the test suite (headless world), compares `kalimo.exe speak "Olá" -w` with the
 # native build's samples (the built-in voice, and the engine with mbrola.dll), and runs criaicone.exe in a window answered by keys
 # (tools/criaicone-wine.sh). Every wine call has a timeout. Safe to run again.
 #
 # Needs the native build first (tools/setup.sh). KALIMO_BUILD_DIR names it (default
-# build); KALIMO_WIN_BUILD_DIR the Windows one (default build-win64).
+# build); KALIMO_WIN_BUILD_DIR the Windows one (default build-win64). KALIMO_WIN_ARCH=i686
+# checks the 32-bit build instead (default folder build-win32), under 32-bit wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 native=${KALIMO_BUILD_DIR:-build}
-win=${KALIMO_WIN_BUILD_DIR:-build-win64}
+arch=${KALIMO_WIN_ARCH:-x86_64}
+case "$arch" in
+  x86_64) win=${KALIMO_WIN_BUILD_DIR:-build-win64} ;;
+  i686) win=${KALIMO_WIN_BUILD_DIR:-build-win32} ;;
+  *) echo "windows-check: KALIMO_WIN_ARCH is x86_64 or i686, not $arch" >&2; exit 2 ;;
+esac
 out="$root/$win/check"
 
 if [ "${1:-}" != "--on-display" ]; then
     # ---- what the check needs from Debian ------------------------------------------
     packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick cmake ninja-build)
+    if [ "$arch" = i686 ]; then
+        # 32-bit wine comes from the i386 architecture's packages.
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            sudo_cmd=()
+            [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+            "${sudo_cmd[@]}" dpkg --add-architecture i386
+        fi
+        packages+=(g++-mingw-w64-i686-posix wine32:i386)
+    fi
     bash tools/install-packages.sh "${packages[@]}"
     [ -x "$native/bin/kalimo" ] || { echo "windows-check: build the native programs first (tools/setup.sh)" >&2; exit 1; }
 
     # ---- cross build and package -------------------------------------------------------
     toolchain=()
-    [ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+    [ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKALIMO_WIN_ARCH="$arch")
     cmake -S . -B "$win" -G Ninja "${toolchain[@]}" -DKALIMO_HOST_DATA="$root/$native/share/kalimo" >/dev/null
     ninja -C "$win" kalimo_tests kalimo-package
 

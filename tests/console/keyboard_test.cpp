@@ -157,7 +157,9 @@ TEST_F(KeyboardTest, CtrlAloneSilencesSpeechWithoutAKey) {
         platform::LParam lParam;   // 0x40000001: a held key's repeat
         std::uint8_t state;
     };
-    constexpr Event ctrlDown{WM_KEYDOWN, VK_CONTROL, 1, C}, ctrlUp{WM_KEYUP, VK_CONTROL, 0xC0000001, 0};
+    // A key's release: the transition and previous-state bits, whatever the width of the parameter.
+    constexpr auto released = static_cast<platform::LParam>(0xC0000001u);
+    constexpr Event ctrlDown{WM_KEYDOWN, VK_CONTROL, 1, C}, ctrlUp{WM_KEYUP, VK_CONTROL, released, 0};
     struct Case {
         const char* what;
         std::vector<Event> keys;
@@ -165,7 +167,7 @@ TEST_F(KeyboardTest, CtrlAloneSilencesSpeechWithoutAKey) {
     } cases[] = {
         {"Ctrl alone", {ctrlDown, ctrlUp}, 300},
         {"Ctrl held, repeating", {ctrlDown, {WM_KEYDOWN, VK_CONTROL, 0x40000001, C}, ctrlUp}, 300},
-        {"Ctrl with Shift", {ctrlDown, {WM_KEYDOWN, VK_SHIFT, 1, C | S}, {WM_KEYUP, VK_SHIFT, 0xC0000001, C}, ctrlUp},
+        {"Ctrl with Shift", {ctrlDown, {WM_KEYDOWN, VK_SHIFT, 1, C | S}, {WM_KEYUP, VK_SHIFT, released, C}, ctrlUp},
          2000},
     };
     for (const Case& c : cases) {
