@@ -40,41 +40,113 @@ std::mutex sinkMutex;
 std::shared_ptr<WavFileSink> sink;
 }  // namespace
 
-std::vector<std::uint8_t> convertPcm(const std::uint8_t* bytes, std::size_t count, const WaveFormat& from,
-                                     const WaveFormat& to) {
-    if (from.blockAlign == 0 || to.blockAlign == 0 || from.samplesPerSecond == 0 || to.samplesPerSecond == 0)
-        return {};
-    std::size_t inFrames = count / from.blockAlign;
-    if (samePcm(from, to))
-        return std::vector<std::uint8_t>(bytes, bytes + inFrames * from.blockAlign);
-    std::size_t outFrames =
-        static_cast<std::size_t>(static_cast<std::uint64_t>(inFrames) * to.samplesPerSecond / from.samplesPerSecond);
-    std::vector<std::uint8_t> out(outFrames * to.blockAlign);
-    std::vector<float> a(from.channels), b(from.channels);
-    int bytesPerSample = to.bitsPerSample / 8;
-    for (std::size_t j = 0; j < outFrames; ++j) {
-        double pos = static_cast<double>(j) * from.samplesPerSecond / to.samplesPerSecond;
-        std::size_t i = std::min(static_cast<std::size_t>(pos), inFrames - 1);
-        std::size_t k = std::min(i + 1, inFrames - 1);
-        float frac = static_cast<float>(pos - static_cast<double>(i));
-        for (int c = 0; c < from.channels; ++c) {
-            float s0 = sampleAt(bytes + i * from.blockAlign, c, from);
-            float s1 = sampleAt(bytes + k * from.blockAlign, c, from);
-            a[c] = s0 + (s1 - s0) * frac;
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kZeros = 16;       // zero crossings of the filter on each side
+constexpr int kPhases = 256;     // fractional positions it is tabulated at (and between them, a line)
+constexpr double kPass = 0.95;   // share of the lower rate's band that passes
+}  // namespace
+
+PcmConverter::PcmConverter(const WaveFormat& from, const WaveFormat& to)
+    : from_(from), to_(to), first_(to.channels, 0.0f), last_(to.channels, 0.0f) {
+    if (from.samplesPerSecond == to.samplesPerSecond || from.samplesPerSecond == 0 || to.samplesPerSecond == 0) return;
+    // In input frames: the cut-off as a share of the input's band, and the filter's half width.
+    const double cutoff = kPass * std::min(1.0, static_cast<double>(to.samplesPerSecond) / from.samplesPerSecond);
+    const double width = kZeros / cutoff;
+    reach_ = static_cast<int>(std::ceil(width));
+    const int taps = 2 * reach_;
+    table_.resize(static_cast<std::size_t>((kPhases + 1) * taps));
+    for (int phase = 0; phase <= kPhases; ++phase) {
+        float* row = table_.data() + static_cast<std::size_t>(phase * taps);
+        double sum = 0;
+        for (int k = 0; k < taps; ++k) {
+            // Tap k weighs input frame floor(p) - reach_ + 1 + k, at this distance from p.
+            const double d = static_cast<double>(phase) / kPhases + reach_ - 1 - k;
+            const double x = cutoff * d, u = d / width;
+            const double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+            const double window = std::fabs(u) >= 1 ? 0.0 : 0.42 + 0.5 * std::cos(kPi * u) + 0.08 * std::cos(2 * kPi * u);
+            row[k] = static_cast<float>(sinc * window);
+            sum += sinc * window;
         }
-        for (int c = 0; c < to.channels; ++c) {
+        for (int k = 0; k < taps; ++k) row[k] = static_cast<float>(row[k] / sum);   // a level stays that level
+    }
+}
+
+void PcmConverter::feed(const std::uint8_t* bytes, std::size_t count, std::vector<std::uint8_t>& out) {
+    if (from_.blockAlign == 0 || to_.blockAlign == 0) return;
+    const std::size_t n = count / from_.blockAlign;
+    const int channels = to_.channels;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* frame = bytes + i * from_.blockAlign;
+        for (int c = 0; c < channels; ++c) {
             float x;
-            if (to.channels == 1 && from.channels > 1) {
+            if (channels == 1 && from_.channels > 1) {
                 x = 0;
-                for (float v : a) x += v;
-                x /= static_cast<float>(from.channels);
+                for (int k = 0; k < from_.channels; ++k) x += sampleAt(frame, k, from_);
+                x /= static_cast<float>(from_.channels);
             } else {
-                x = a[std::min<int>(c, from.channels - 1)];
+                x = sampleAt(frame, std::min<int>(c, from_.channels - 1), from_);
             }
-            storeSample(out.data() + j * to.blockAlign + c * bytesPerSample, x, to);
+            frames_.push_back(x);
+            if (received_ == 0 && i == 0) first_[static_cast<std::size_t>(c)] = x;
+            last_[static_cast<std::size_t>(c)] = x;
         }
     }
-    return out;
+    received_ += n;
+    if (table_.empty()) {
+        emit(received_, out);   // the same rate: frame for frame
+        return;
+    }
+    // Output frame j lies at input position j * from / to; it is ready once the input
+    // reaches reach_ frames past it.
+    if (received_ > static_cast<std::uint64_t>(reach_))
+        emit((received_ - 1 - reach_) * to_.samplesPerSecond / from_.samplesPerSecond + 1, out);
+}
+
+void PcmConverter::finish(std::vector<std::uint8_t>& out) {
+    if (from_.samplesPerSecond == 0 || to_.samplesPerSecond == 0) return;
+    emit(received_ * to_.samplesPerSecond / from_.samplesPerSecond, out);
+}
+
+void PcmConverter::emit(std::uint64_t upTo, std::vector<std::uint8_t>& out) {
+    const int channels = to_.channels, bytesPerSample = to_.bitsPerSample / 8, taps = 2 * reach_;
+    if (upTo <= made_) return;
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(upTo - made_) * to_.blockAlign);
+    // Input frame i (counted from the stream's start) in channel c: its first frame
+    // before it, its latest after it.
+    auto input = [&](std::int64_t i, int c) {
+        if (i < 0) return first_[static_cast<std::size_t>(c)];
+        if (static_cast<std::uint64_t>(i) >= received_) return last_[static_cast<std::size_t>(c)];
+        return frames_[static_cast<std::size_t>(static_cast<std::uint64_t>(i) - base_) * channels + c];
+    };
+    for (; made_ < upTo; ++made_, at += to_.blockAlign) {
+        if (table_.empty()) {
+            for (int c = 0; c < channels; ++c)
+                storeSample(out.data() + at + c * bytesPerSample, input(static_cast<std::int64_t>(made_), c), to_);
+            continue;
+        }
+        const std::uint64_t position = made_ * from_.samplesPerSecond;
+        const auto whole = static_cast<std::int64_t>(position / to_.samplesPerSecond);
+        const double phase = static_cast<double>(position % to_.samplesPerSecond) / to_.samplesPerSecond * kPhases;
+        const int row = std::min(static_cast<int>(phase), kPhases - 1);
+        const float t = static_cast<float>(phase - row);
+        const float* r0 = table_.data() + static_cast<std::size_t>(row * taps);
+        const float* r1 = r0 + taps;
+        const std::int64_t firstTap = whole - reach_ + 1;
+        for (int c = 0; c < channels; ++c) {
+            float sum = 0;
+            for (int k = 0; k < taps; ++k) sum += (r0[k] + t * (r1[k] - r0[k])) * input(firstTap + k, c);
+            storeSample(out.data() + at + c * bytesPerSample, sum, to_);
+        }
+    }
+    // Frames before the next output's first tap are not needed again.
+    const auto keepFrom = static_cast<std::int64_t>(made_ * from_.samplesPerSecond / to_.samplesPerSecond) - reach_ + 1;
+    if (keepFrom > static_cast<std::int64_t>(base_)) {
+        const std::uint64_t drop = std::min<std::uint64_t>(static_cast<std::uint64_t>(keepFrom) - base_, received_ - base_);
+        frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(drop * channels));
+        base_ += drop;
+    }
 }
 
 WavFileSink::WavFileSink(std::string path) : path_(std::move(path)) {}
@@ -83,6 +155,7 @@ WavFileSink::~WavFileSink() { close(); }
 void WavFileSink::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_) {
+        finishConverting();
         updateHeader();
         std::fclose(file_);
         file_ = nullptr;
@@ -126,9 +199,16 @@ void WavFileSink::write(std::uint64_t startUs, const WaveFormat& format, const s
         std::uint8_t zero[headerSize] = {};
         std::fwrite(zero, 1, sizeof zero, file_);
     }
+    // A sound of another format that goes on where its last block ended stays one
+    // stream for the converter (no pause, no seam); anything else ends it first.
+    const bool convert = !samePcm(format, format_);
+    constexpr std::uint64_t seamUs = 1000;
+    const bool goesOn = converting_ && convert && converting_->from() == format &&
+                        startUs + seamUs >= convertingUntilUs_ && startUs <= convertingUntilUs_ + seamUs;
+    if (converting_ && !goesOn) finishConverting();
     // A pause before this sound is silence of the file's format.
     std::uint64_t target = startUs > originUs_ ? (startUs - originUs_) * format_.samplesPerSecond / 1000000 : 0;
-    if (target > frames_) {
+    if (target > frames_ && !goesOn) {
         std::vector<std::uint8_t> silence(std::min<std::uint64_t>(target - frames_, 65536) * format_.blockAlign,
                                           format_.bitsPerSample == 8 ? 128 : 0);
         while (target > frames_ && !failed_) {
@@ -144,18 +224,28 @@ void WavFileSink::write(std::uint64_t startUs, const WaveFormat& format, const s
     std::uint64_t passes = total / count;
     std::size_t rest = static_cast<std::size_t>(total % count);
     rest -= rest % format.blockAlign;
-    if (samePcm(format, format_)) {
+    if (!convert) {
         for (std::uint64_t i = 0; i < passes && !failed_; ++i) append(bytes, count);
         if (rest) append(bytes, rest);
     } else {
-        std::vector<std::uint8_t> cycle;
-        if (passes) cycle = convertPcm(bytes, count, format, format_);
-        for (std::uint64_t i = 0; i < passes && !failed_ && !cycle.empty(); ++i) append(cycle.data(), cycle.size());
-        std::vector<std::uint8_t> part;
-        if (rest) part = convertPcm(bytes, rest, format, format_);
-        if (!part.empty()) append(part.data(), part.size());
+        if (!converting_) converting_ = std::make_unique<PcmConverter>(format, format_);
+        std::vector<std::uint8_t> converted;
+        for (std::uint64_t i = 0; i <= passes && !failed_; ++i) {
+            converted.clear();
+            converting_->feed(bytes, i < passes ? count : rest, converted);
+            if (!converted.empty()) append(converted.data(), converted.size());
+        }
+        convertingUntilUs_ = startUs + (format.bytesPerSecond ? total * 1000000 / format.bytesPerSecond : 0);
     }
     updateHeader();
+}
+
+void WavFileSink::finishConverting() {
+    if (!converting_) return;
+    std::vector<std::uint8_t> tail;
+    converting_->finish(tail);
+    converting_.reset();
+    if (file_ && !failed_ && !tail.empty()) append(tail.data(), tail.size());
 }
 
 std::shared_ptr<WavFileSink> fileSinkFor(const std::string& path) {
