@@ -24,15 +24,8 @@ out="$root/$win/check"
 if [ "${1:-}" != "--on-display" ]; then
     # ---- what the check needs from Debian ------------------------------------------
     packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick cmake ninja-build)
-    if [ "$arch" = i686 ]; then
-        # 32-bit wine comes from the i386 architecture's packages.
-        if ! dpkg --print-foreign-architectures | grep -qx i386; then
-            sudo_cmd=()
-            [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-            "${sudo_cmd[@]}" dpkg --add-architecture i386
-        fi
-        packages+=(g++-mingw-w64-i686-posix wine32:i386)
-    fi
+    # 32-bit wine comes from the i386 architecture's packages.
+    if [ "$arch" = i686 ]; then packages+=(g++-mingw-w64-i686-posix wine32:i386); fi
     bash tools/install-packages.sh "${packages[@]}"
     [ -x "$native/bin/kalimo" ] || { echo "windows-check: build the native programs first (tools/setup.sh)" >&2; exit 1; }
 

@@ -147,7 +147,7 @@ void markShortHalves(const std::vector<float>& s, double period, std::size_t bou
         const std::uint32_t m = settle(at, 0, to, marks.front());
         if (m < marks.front()) marks.insert(marks.begin(), m);
     };
-    if (b > 0 && marks.front() >= boundary) {
+    if (b > 0 && static_cast<long>(marks.front()) >= b) {
         double at = marks.front();
         while (at >= static_cast<double>(b)) at -= period;
         before(at, b);
@@ -159,7 +159,7 @@ void markShortHalves(const std::vector<float>& s, double period, std::size_t bou
         const std::uint32_t m = settle(at, from, n, marks.back());
         if (m > marks.back()) marks.push_back(m);
     };
-    if (b < n && marks.back() < boundary) {
+    if (b < n && static_cast<long>(marks.back()) < b) {
         double at = marks.back();
         while (at < static_cast<double>(b)) at += period;
         after(at, b);

@@ -15,6 +15,11 @@ namespace {
 // The data begins right behind the canonical header.
 constexpr long headerSize = formats::wavHeaderSize;
 constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFull - 64;
+// The converter's filter.
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kZeros = 16;       // zero crossings on each side
+constexpr int kPhases = 256;     // fractional positions it is tabulated at (and between them, a line)
+constexpr double kPass = 0.95;   // share of the lower rate's band that passes
 
 float sampleAt(const std::uint8_t* frame, int channel, const WaveFormat& f) {
     if (f.bitsPerSample == 8) return (static_cast<int>(frame[channel]) - 128) / 128.0f;
@@ -38,13 +43,6 @@ bool samePcm(const WaveFormat& a, const WaveFormat& b) {
 
 std::mutex sinkMutex;
 std::shared_ptr<WavFileSink> sink;
-}  // namespace
-
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kZeros = 16;       // zero crossings of the filter on each side
-constexpr int kPhases = 256;     // fractional positions it is tabulated at (and between them, a line)
-constexpr double kPass = 0.95;   // share of the lower rate's band that passes
 }  // namespace
 
 PcmConverter::PcmConverter(const WaveFormat& from, const WaveFormat& to)

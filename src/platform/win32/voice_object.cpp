@@ -79,11 +79,7 @@ public:
     SystemVoice(const SystemVoice&) = delete;
     SystemVoice& operator=(const SystemVoice&) = delete;
 
-    std::unique_ptr<VoiceTokens> getVoices() override {
-        std::unique_ptr<SystemTokens> tokens = list();
-        if (!tokens) return nullptr;
-        return tokens;
-    }
+    std::unique_ptr<VoiceTokens> getVoices() override { return list(); }
     bool setVoice(const VoiceToken& voice) override {
         // The token is found again in the list by its identifier: the voice is set to
         // the token object itself.
