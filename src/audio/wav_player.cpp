@@ -27,7 +27,7 @@ constexpr int openTries = 100;            // 10 s of a busy device
 constexpr std::uint16_t openRetryMs = 100;
 constexpr int ringFullRounds = 40;        // 2 s
 constexpr std::uint16_t ringFullWaitMs = 50;
-constexpr std::uint16_t streamWaitMs = 10;
+constexpr unsigned streamWaitMs = 10;
 
 // The player's state, one per program. The ring's memory is fixed; nothing is
 // allocated while sound plays.
@@ -149,7 +149,9 @@ std::uint16_t streamWav(const std::uint8_t* samples, std::uint32_t length, std::
     unsigned code = cut && bits == 16 ? setWavFormat(rate, 8, 1) : setWavFormat(rate, bits, channels);
     if (code) return static_cast<std::uint16_t>(code);
     while (length > 0) {
-        while (player.queued >= wavRingSize && !wavStoppedSince(mark)) console::sleepPump(streamWaitMs);
+        // A finished block and a key both come as messages: a wait that a message ends
+        // notices either at once, where a sleep between looks would notice it late.
+        while (player.queued >= wavRingSize && !wavStoppedSince(mark)) platform::waitMessageTimeout(streamWaitMs);
         if (wavStoppedSince(mark)) {
             stopWav();
             return 0;
