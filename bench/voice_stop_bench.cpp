@@ -14,7 +14,8 @@
 // the wait every reader makes); beside them espeak-ng's own playback, cancelled at
 // the key, in a process of its own (the library plays one way per process).
 //
-//   voice_stop_bench [RUNS]     (needs pulseaudio and parec: bash tools/setup.sh --tests)
+//   voice_stop_bench [RUNS [VOICE...]]   VOICE: builtin, 3, 54, peer (default all)
+//                                        needs pulseaudio and parec (bash tools/setup.sh --tests)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,7 +195,7 @@ std::thread readSinkLatency(double& into) {
     });
 }
 
-int measureAll(const char* self, int runs) {
+int measureAll(const char* self, int runs, const std::vector<std::string>& chosen) {
     bench::PrivateSoundServer server;
     if (!server.start()) {
         std::fprintf(stderr, "the private sound server did not start (apt-get install pulseaudio): see %s\n",
@@ -224,7 +225,12 @@ int measureAll(const char* self, int runs) {
     // The device's period, which the figures include; naming it also links our sound module in.
     platform::audio::SdlPlaybackStats device = platform::audio::sdlPlaybackStats();
     std::mt19937 random(7);
+    auto wanted = [&](const Voice& v) {
+        std::string name = v.kind < 0 ? "builtin" : v.kind == 0 ? "peer" : std::to_string(v.kind);
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+    };
     for (Voice& v : voices) {
+        if (!wanted(v)) continue;
         std::thread sink = readSinkLatency(v.sinkMs);
         std::vector<Run> runsOf;
         if (v.kind == 0) {
@@ -247,6 +253,7 @@ int measureAll(const char* self, int runs) {
                                  1000.0 * device.periodSamples / device.rate);
     double reference = median(voices[2].figures.next);
     for (const Voice& v : voices) {
+        if (!wanted(v)) continue;
         std::printf("%s (sink latency %.1f ms; quiet already at the key %d; no figure %d):\n", v.name, v.sinkMs,
                     v.figures.quietAtKey, v.figures.missing);
         report("key -> silence", v.figures.silent);
@@ -263,7 +270,7 @@ int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     int status;
     if (mode == "peer") status = peer(argc > 2 ? std::atoi(argv[2]) : 20);
-    else status = measureAll(argv[0], argc > 1 ? std::atoi(argv[1]) : 20);
+    else status = measureAll(argv[0], argc > 1 ? std::atoi(argv[1]) : 20, std::vector<std::string>(argv + std::min(argc, 2), argv + argc));
     std::fflush(stdout);
     std::_Exit(status);
 }
