@@ -254,4 +254,20 @@ private:
     std::vector<Read> reads_;
 };
 
+// Starts the server and the recorder, with SDL's sound going to that server; says on
+// standard error what is missing when either does not start.
+inline bool startMonitoredServer(PrivateSoundServer& server, MonitorRecorder& recorder) {
+    if (!server.start()) {
+        std::fprintf(stderr, "the private sound server did not start (apt-get install pulseaudio): see %s\n",
+                     server.log().c_str());
+        return false;
+    }
+    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    if (!recorder.start(server)) {
+        std::fprintf(stderr, "the monitor gives nothing (apt-get install pulseaudio-utils)\n");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace bench

@@ -197,17 +197,8 @@ std::thread readSinkLatency(double& into) {
 
 int measureAll(const char* self, int runs, const std::vector<std::string>& chosen) {
     bench::PrivateSoundServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "the private sound server did not start (apt-get install pulseaudio): see %s\n",
-                     server.log().c_str());
-        return 1;
-    }
-    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     bench::MonitorRecorder recorder;
-    if (!recorder.start(server)) {
-        std::fprintf(stderr, "the monitor gives nothing (apt-get install pulseaudio-utils)\n");
-        return 1;
-    }
+    if (!bench::startMonitoredServer(server, recorder)) return 1;
     struct Voice {
         const char* name;
         int kind;   // -1: the built-in voice; 0: espeak-ng's own playback

@@ -215,9 +215,9 @@ std::uint16_t playWavData(const std::uint8_t* samples, std::uint32_t length, std
 }
 
 void playWavBuffer(const std::uint8_t* image, std::size_t size) {
-    std::uint32_t mark = console::speechStops();
     formats::WavImage wav;
     if (!formats::parseWavImage(image, size, wav)) return;
+    std::uint32_t mark = console::speechStops();
     platform::logSound("image", std::to_string(wav.dataLength) + " bytes " +
                                     platform::describeFormat(wav.format.samplesPerSecond, wav.format.bitsPerSample,
                                                              wav.format.channels));

@@ -78,7 +78,7 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
     if (trimText(text).empty()) return true;
     // On the device the utterance ends where it is stopped, however that happens: what
     // is left is neither synthesized nor handed to the player. A file gets all of it.
-    std::uint32_t mark = console::speechStops();
+    std::uint32_t mark = file ? 0 : console::speechStops();
     auto stopped = [&] { return !file && audio::wavStoppedSince(mark); };
     if (stopped()) return true;
     std::vector<std::string> lines =
