@@ -341,8 +341,9 @@ TEST(DesktopLauncher, DesktopsStartAnyPathThatCanBePicked) {
         ASSERT_TRUE(saveDesktopLauncher("Jogo", link, file)) << program;
         const std::string text = kalimo::testing::readFile(file);
         const std::string validate = onSearchPath("desktop-file-validate");
-        if (!validate.empty())
+        if (!validate.empty()) {
             EXPECT_EQ(kalimo::testing::runProgram(validate, {file}, {}, "/dev/null", "/dev/null"), 0) << text;
+        }
         for (const Starter& s : starters) {
             fs::remove(marker);
             std::vector<std::string> arguments = s.arguments;
