@@ -55,31 +55,48 @@ const char* nameRefusal(const std::string& name) {
     }
     return nullptr;
 }
+
+// A real name behind a path (a short name can hide it) that no shortcut may hold.
+bool refusedPath(const std::string& path, const char* reasonUtf8) {
+    if (!platform::hostPathHasControl(path)) return false;
+    refuse(reasonUtf8);
+    return true;
+}
 }  // namespace
 
-void shortcutDialogue() {
-    speech::writelnSpeak(text("Que programa o ícone acionará? "));
+bool shortcutDialogue() {
     std::string program;
-    chooser::chooseFile(10, program);
-    std::cout << program << std::flush;
-    lineEnd();
-    if (program.empty()) return giveUp();
-    program = completedPath(program);
+    do {
+        speech::writelnSpeak(text("Que programa o ícone acionará? "));
+        chooser::chooseFile(10, program);
+        std::cout << program << std::flush;
+        lineEnd();
+        if (program.empty()) {
+            giveUp();
+            return true;
+        }
+        program = completedPath(program);
+    } while (refusedPath(program, "O nome do programa tem um caractere de controle"));
 
     // A name that cannot be a file name is refused where it is typed, and asked again.
     std::string name;
     for (;;) {
         speech::writelnSpeak(text("Qual o nome do ícone? "));
         speech::readLineSpoken(name);
-        if (name.empty()) return giveUp();
+        if (name.empty()) {
+            giveUp();
+            return true;
+        }
         const char* refusal = nameRefusal(name);
         if (!refusal) break;
         refuse(refusal);
     }
 
-    speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
     std::string workingDirectory;
-    speech::readLineSpoken(workingDirectory);
+    do {
+        speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
+        speech::readLineSpoken(workingDirectory);
+    } while (refusedPath(workingDirectory, "O nome da pasta tem um caractere de controle"));
 
     std::uint8_t letter, extended;
     for (;;) {
@@ -124,20 +141,25 @@ void shortcutDialogue() {
     std::uint8_t confirm;
     speech::readKeyEcho(confirm, extended);
     lineEnd();
-    if (confirm != 13) return giveUp();
+    if (confirm != 13) {
+        giveUp();
+        return true;
+    }
     if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
         refuse("Não foi possível gravar o ícone na área de trabalho");
         giveUp();
+        return false;
     }
+    return true;
 }
 
 void runCriaicone() {
     speech::speechInit(0, "");
     speech::writelnSpeak(text("Criador de ícone na área de trabalho"));
     lineEnd();
-    shortcutDialogue();
+    const bool written = shortcutDialogue();
     speech::speechDone();
-    console::closeConsole();
+    console::closeConsole(written ? 0 : 1);
 }
 
 }  // namespace app
