@@ -79,9 +79,7 @@ int speak(const Invocation& in) {
         platform::messageBeep(platform::MB_ICONHAND);
         platform::exitProgram(1);
     }
-    if (kind >= 0 && !speech::openServer(kind))
-        std::fprintf(stderr, "kalimo speak: the speech server of kind %d cannot be opened; speaking with the "
-                             "built-in voice\n", kind);
+    if (kind >= 0) speech::openServer(kind);   // or says why the built-in voice speaks
     speech::speakText(platform::utf8ToCp1252(text));
     speech::speechDone();
     audio::resetWavPlayer();   // closes the output file

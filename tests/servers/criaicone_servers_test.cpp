@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,44 @@ TEST_F(ServerPrograms, CriaiconeSpeaksThroughTheDesktopServiceOrWithoutIt) {
     EXPECT_EQ(r.sounds.find(" server "), std::string::npos) << r.sounds;
     EXPECT_NE(r.sounds.find(" image "), std::string::npos) << r.sounds;   // the diphone synthesizer
     EXPECT_LT(r.seconds, 5.0);
+}
+
+// The desktop service frozen for two seconds, or killed, as it takes the second
+// prompt: the program leaves it at once, says so with the built-in voice and speaks
+// every later prompt with it; no prompt is a lone beep, and the end waits on nothing.
+TEST_F(ServerPrograms, ADesktopServiceThatFreezesOrDiesMidRunLeavesTheBuiltInVoiceSpeaking) {
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (const bool freeze : {true, false}) {
+        PrivateSpeechService service;
+        ASSERT_TRUE(service.running());
+        std::thread thaw;
+        SpeechServiceRelay relay(service, 2, [&] {
+            if (!freeze) return service.kill();
+            service.freeze();
+            thaw = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                service.thaw();
+            });
+        });
+        Run r = criaicone("5", answered, {"SPEECHD_ADDRESS=" + relay.address()});
+        if (thaw.joinable()) thaw.join();
+        const char* fault = freeze ? "frozen" : "killed";
+        EXPECT_EQ(r.exitCode, 0) << fault << r.errors;
+        EXPECT_TRUE(fs::exists(home + "/Desktop/Nome.desktop")) << fault;
+        EXPECT_EQ(count(r.errors, "stopped working; speaking with the built-in voice"), 1) << fault << r.errors;
+        EXPECT_EQ(count(r.sounds, " beep "), 0) << fault << r.sounds;
+        // The title and the prompt struck went to the service; the rest is the built-in voice's.
+        EXPECT_EQ(count(r.sounds, " server "), 2) << fault << r.sounds;
+        const std::size_t lastServer = r.sounds.rfind(" server ");
+        ASSERT_NE(lastServer, std::string::npos);
+        EXPECT_GE(count(r.sounds.substr(lastServer), " image "), 3) << fault << r.sounds;
+        // Leaving the service costs the one second its answer is waited for, no more.
+        EXPECT_LT(r.seconds, 5.0) << fault;
+    }
 }
 
 TEST_F(ServerPrograms, KalimoToolListsVoicesAndFallsBack) {

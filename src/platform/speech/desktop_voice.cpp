@@ -163,6 +163,7 @@ public:
 
     bool openOutputFile(const std::string&) override { return false; }   // the service offers no file stream
     void closeOutputFile() override {}
+    bool lost() override { return gone(); }
 
 private:
     // The service's default voice first (the user's choice), then its Brazilian
