@@ -43,7 +43,8 @@ bool VoiceServer::open(int voice, int rate, int, const std::string& file) {
 }
 
 bool VoiceServer::speak(const std::string& text) {
-    if (!voice_ || voice_->lost()) return false;
+    if (!voice_) return true;   // nothing open, nothing failed: the text goes nowhere, as before an open
+    if (voice_->lost()) return false;
     return voice_->speak(text.empty() ? " " : text, speech::speakAsync | speech::speakIsNotXml);
 }
 
