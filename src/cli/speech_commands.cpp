@@ -91,7 +91,8 @@ int voices(const Invocation& in) {
     if (in.args.size() != 1 || !serverKind(in.args[0], kind)) return usageError(voicesCommand, "one server kind");
     std::vector<std::string> names = servers::serverVoices(kind);
     if (names.empty()) {
-        std::fprintf(stderr, "kalimo voices: the speech server of kind %d is not there\n", kind);
+        std::fprintf(stderr, "kalimo voices: the speech server of kind %d is not there (%s)\n", kind,
+                     servers::serverOpenFailure(kind).c_str());
         return 1;
     }
     for (std::size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());

@@ -1,6 +1,7 @@
 #include "servers/dispatch.h"
 
 #include "console/pumps.h"
+#include "platform/codepage.h"
 #include "platform/sound_log.h"
 #include "platform/speech/engine_modes.h"
 #include "platform/speech/voice_object.h"
@@ -107,7 +108,15 @@ void serverStop() {
 std::vector<std::string> serverVoices(int k) {
     namespace speech = platform::speech;
     std::vector<std::string> names;
-    if (k == kind::ttsEngine) return names;
+    if (k == kind::ttsEngine) {
+        // One voice, the settings' own: listed when the engine starts with it.
+        const bool wasOpen = tts::engineOpen();
+        if (wasOpen || tts::ttsOpen(0, 0, 0, "")) {
+            names.push_back(platform::cp1252ToUtf8(tts::engineSettings().voiceDatabase) + " (pt-br)");
+            if (!wasOpen) tts::engineClose();
+        }
+        return names;
+    }
     if (k == kind::voiceObjects || k == kind::runtimeVoices) {
         auto voice = speech::createVoiceObject(k == kind::voiceObjects ? speech::desktopVoiceClass
                                                                         : speech::runtimeVoiceClass);

@@ -41,7 +41,7 @@ bool serverBusy(int what);
 void serverStop();
 
 // The voices or engine modes a kind offers, numbered from 1 as "VOZ" counts them;
-// empty when its server is not there.
+// empty when its server is not there (serverOpenFailure says why).
 std::vector<std::string> serverVoices(int kind);
 
 }  // namespace servers

@@ -112,9 +112,15 @@ TEST_F(ServerPrograms, CriaiconeSpeaksThroughTheDesktopServiceOrWithoutIt) {
         for (const char* prompt : prompts)
             EXPECT_NE(r.sounds.find(std::string(" server ") + prompt), std::string::npos) << prompt << "\n" << r.sounds;
     }
-    // No service: the built-in voice speaks, and starting took no longer than it does.
+    // No service: the built-in voice says so once and speaks, standard error says why,
+    // and starting took no longer than it does.
     Run r = criaicone("5", answered, {"SPEECHD_ADDRESS=" + deadSpeechAddress()});
     EXPECT_EQ(r.exitCode, 0) << r.errors;
+    const std::string told = "the speech server of kind 5 cannot be opened; speaking with the built-in voice "
+                             "(no desktop speech service answers";
+    const std::size_t at = r.errors.find(told);
+    EXPECT_NE(at, std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find(told, at + 1), std::string::npos) << r.errors;
     EXPECT_EQ(r.sounds.find(" server "), std::string::npos) << r.sounds;
     EXPECT_NE(r.sounds.find(" image "), std::string::npos) << r.sounds;   // the diphone synthesizer
     EXPECT_LT(r.seconds, 5.0);
@@ -162,8 +168,12 @@ TEST_F(ServerPrograms, KalimoToolListsVoicesAndFallsBack) {
     std::string out = home + "/out.txt", err = home + "/err.txt";
     ASSERT_EQ(runProgram("kalimo", {"voices", "54"}, {}, out, err), 0) << readFile(err);
     EXPECT_EQ(readFile(out).rfind("1 Portuguese (Brazil) (pt-br)\n", 0), 0u) << readFile(out);
-    EXPECT_EQ(runProgram("kalimo", {"voices", "3"}, {}, out, err), 1);
-    EXPECT_NE(readFile(err).find("kind 3 is not there"), std::string::npos);
+    // The engine's one voice, the settings' own; without its library, why it is not there.
+    ASSERT_EQ(runProgram("kalimo", {"voices", "3"}, {}, out, err), 0) << readFile(err);
+    EXPECT_EQ(readFile(out), "1 br4 (pt-br)\n");
+    EXPECT_EQ(runProgram("kalimo", {"voices", "3"}, {"KALIMO_MBROLA_LIBRARY=/nowhere/libmbrola.so"}, out, err), 1);
+    EXPECT_NE(readFile(err).find("kind 3 is not there (the synthesizer library /nowhere/libmbrola.so cannot be loaded"),
+              std::string::npos) << readFile(err);
     EXPECT_EQ(runProgram("kalimo", {"voices", "cinco"}, {}, out, err), 2);
 
     std::string wav = home + "/fala.wav";
