@@ -1,6 +1,7 @@
 // criaicone and the kalimo tool with a speech server configured, run as the user runs
 // them: every prompt goes to the server, a key cuts it, and a server that is not there
 // leaves the built-in voice speaking.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -126,21 +127,39 @@ TEST_F(ServerPrograms, CriaiconeSpeaksThroughTheDesktopServiceOrWithoutIt) {
     EXPECT_LT(r.seconds, 5.0);
 }
 
-// The desktop service frozen for two seconds, or killed, as it takes the second
-// prompt: the program leaves it at once, says so with the built-in voice and speaks
-// every later prompt with it; no prompt is a lone beep, and the end waits on nothing.
+// The desktop service frozen for two seconds or killed as it takes the second prompt:
+// the program leaves it at once, says so with the built-in voice and speaks every
+// later prompt with it; no prompt is a lone beep. Frozen at the last prompt, the same
+// for that prompt. Either way the end waits on nothing.
 TEST_F(ServerPrograms, ADesktopServiceThatFreezesOrDiesMidRunLeavesTheBuiltInVoiceSpeaking) {
     auto count = [](const std::string& text, const std::string& what) {
         int n = 0;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
     };
-    for (const bool freeze : {true, false}) {
+    double usual = 0;
+    {
+        PrivateSpeechService service;
+        ASSERT_TRUE(service.running());
+        usual = criaicone("5", answered, {"SPEECHD_ADDRESS=" + service.address()}).seconds;
+    }
+    const struct {
+        const char* fault;
+        int struck;   // the text handed over as the service fails
+        bool freeze;
+    } cases[] = {
+        {"frozen at the second prompt", 2, true},
+        {"killed at the second prompt", 2, false},
+        {"frozen at the last prompt", 7, true},
+    };
+    for (const auto& c : cases) {
         PrivateSpeechService service;
         ASSERT_TRUE(service.running());
         std::thread thaw;
-        SpeechServiceRelay relay(service, 2, [&] {
-            if (!freeze) return service.kill();
+        std::atomic<bool> struck{false};
+        SpeechServiceRelay relay(service, "SPEAK", c.struck, [&] {
+            struck = true;
+            if (!c.freeze) return service.kill();
             service.freeze();
             thaw = std::thread([&] {
                 std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -149,18 +168,18 @@ TEST_F(ServerPrograms, ADesktopServiceThatFreezesOrDiesMidRunLeavesTheBuiltInVoi
         });
         Run r = criaicone("5", answered, {"SPEECHD_ADDRESS=" + relay.address()});
         if (thaw.joinable()) thaw.join();
-        const char* fault = freeze ? "frozen" : "killed";
-        EXPECT_EQ(r.exitCode, 0) << fault << r.errors;
-        EXPECT_TRUE(fs::exists(home + "/Desktop/Nome.desktop")) << fault;
-        EXPECT_EQ(count(r.errors, "stopped working; speaking with the built-in voice"), 1) << fault << r.errors;
-        EXPECT_EQ(count(r.sounds, " beep "), 0) << fault << r.sounds;
-        // The title and the prompt struck went to the service; the rest is the built-in voice's.
-        EXPECT_EQ(count(r.sounds, " server "), 2) << fault << r.sounds;
+        EXPECT_TRUE(struck) << c.fault;
+        EXPECT_EQ(r.exitCode, 0) << c.fault << r.errors;
+        EXPECT_TRUE(fs::exists(home + "/Desktop/Nome.desktop")) << c.fault;
+        EXPECT_EQ(count(r.errors, "stopped working; speaking with the built-in voice"), 1) << c.fault << r.errors;
+        EXPECT_EQ(count(r.sounds, " beep "), 0) << c.fault << r.sounds;
+        // The texts up to the one struck went to the service; the rest is the built-in voice's.
+        EXPECT_EQ(count(r.sounds, " server "), c.struck) << c.fault << r.sounds;
         const std::size_t lastServer = r.sounds.rfind(" server ");
         ASSERT_NE(lastServer, std::string::npos);
-        EXPECT_GE(count(r.sounds.substr(lastServer), " image "), 3) << fault << r.sounds;
-        // Leaving the service costs the one second its answer is waited for, no more.
-        EXPECT_LT(r.seconds, 5.0) << fault;
+        EXPECT_GE(count(r.sounds.substr(lastServer), " image "), 2) << c.fault << r.sounds;
+        // At most the one second an answer is waited for, beyond a run without a fault.
+        EXPECT_LT(r.seconds, usual + 1.8) << c.fault << ": " << r.seconds << " s, usually " << usual << " s";
     }
 }
 

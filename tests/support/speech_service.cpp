@@ -81,8 +81,9 @@ void PrivateSpeechService::kill() {
     pid_ = -1;
 }
 
-SpeechServiceRelay::SpeechServiceRelay(const PrivateSpeechService& service, int nth, std::function<void()> action)
-    : dir_(makeTempDir()), nth_(nth), action_(std::move(action)) {
+SpeechServiceRelay::SpeechServiceRelay(const PrivateSpeechService& service, const std::string& command, int nth,
+                                       std::function<void()> action)
+    : dir_(makeTempDir()), command_(command + "\r"), nth_(nth), action_(std::move(action)) {
     const std::string servicePath = service.address().substr(std::string("unix_socket:").size());
     sockaddr_un where{};
     where.sun_family = AF_UNIX;
@@ -112,7 +113,7 @@ void SpeechServiceRelay::run(std::string servicePath) {
         std::string line;   // the program's line not yet ended
     };
     std::vector<Pair> pairs;
-    int speaks = 0;
+    int seen = 0;
     auto closePair = [](Pair& p) {
         ::close(p.program);
         ::close(p.service);
@@ -160,7 +161,7 @@ void SpeechServiceRelay::run(std::string servicePath) {
                         // The command, in whatever case the client writes it.
                         std::string command = p.line;
                         for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                        if (command == "SPEAK\r" && ++speaks == nth_ && action_) action_();
+                        if (command == command_ && ++seen == nth_ && action_) action_();
                         p.line.clear();
                     }
                 }

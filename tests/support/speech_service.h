@@ -33,11 +33,13 @@ private:
 
 // A relay between the program and a private service, so that a test strikes at the
 // same point of a run every time: `action` runs (on the relay's thread) just before
-// the `nth` text the program hands over (its SPEAK command) reaches the service. The
-// connection to the program closes when the service's side does.
+// the `nth` line `command` of the program (e.g. "SPEAK", a text handed over, or "QUIT",
+// its goodbye) reaches the service. The connection to the program closes when the
+// service's side does.
 class SpeechServiceRelay {
 public:
-    SpeechServiceRelay(const PrivateSpeechService& service, int nth, std::function<void()> action);
+    SpeechServiceRelay(const PrivateSpeechService& service, const std::string& command, int nth,
+                       std::function<void()> action);
     ~SpeechServiceRelay();
     std::string address() const { return "unix_socket:" + dir_ + "/relay"; }
 
@@ -45,6 +47,7 @@ private:
     void run(std::string servicePath);
     std::string dir_;
     int listener_ = -1, stop_[2] = {-1, -1};
+    std::string command_;
     int nth_;
     std::function<void()> action_;
     std::thread thread_;
