@@ -80,7 +80,7 @@ int speak(const Invocation& in) {
         platform::exitProgram(1);
     }
     if (kind >= 0) speech::openServer(kind);   // or says why the built-in voice speaks
-    speech::speakText(platform::utf8ToCp1252(text));
+    speech::speakText(platform::utf8ToCp1252(text, ' '));   // what the code page cannot hold is left out
     speech::speechDone();
     audio::resetWavPlayer();   // closes the output file
     platform::exitProgram(0);

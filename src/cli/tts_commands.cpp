@@ -77,7 +77,9 @@ int parse(const Command& command, const Invocation& in, bool timing, Options& o,
         } else if (!optionsEnded && (a.rfind("--", 0) == 0 || a == "-w")) {
             return usageError(command, "unknown option " + a);
         } else {
-            o.text += (haveText ? " " : "") + (platform::isValidUtf8(a) ? platform::utf8ToCp1252(a) : a);
+            // What the code page cannot hold (an emoji, a symbol of another script) is
+            // no word of the voice: left out.
+            o.text += (haveText ? " " : "") + (platform::isValidUtf8(a) ? platform::utf8ToCp1252(a, ' ') : a);
             haveText = true;
         }
     }

@@ -73,11 +73,19 @@ TEST_F(EnginePrograms, KalimoTtsSpeaksOnTheDeviceOrIntoA16kHzFile) {
         << readFile(err);
 }
 
-// "--" ends the options, as every tool's does: a text may then start with "--".
+// "--" ends the options, as every tool's does: a text may then start with "--". What
+// no word of the voice holds is left out.
 TEST_F(EnginePrograms, KalimoTtsTakesAnyTextAfterTheEndOfTheOptions) {
     const std::string wav = home + "/fala.wav", err = home + "/err.txt";
     ASSERT_EQ(runProgram("kalimo", {"tts", "-w", wav, "--", "--texto"}, environment(), "", err), 0) << readFile(err);
     EXPECT_GT(readFile(wav).size(), 44u + 4000);
+    // What the code page cannot hold is left out, not a pause each (it was half a second).
+    std::string emoji;
+    for (int i = 0; i < 50; ++i) emoji += "\xF0\x9F\x98\x80 \xE2\x98\x95";
+    const std::string plain = home + "/plain.wav";
+    ASSERT_EQ(runProgram("kalimo", {"tts", "-w", plain, "oi tchau"}, environment(), "", err), 0) << readFile(err);
+    ASSERT_EQ(runProgram("kalimo", {"tts", "-w", wav, "oi " + emoji + " tchau"}, environment(), "", err), 0);
+    EXPECT_EQ(fs::file_size(wav), fs::file_size(plain));
     EXPECT_EQ(runProgram("kalimo", {"tts", "--texto"}, environment(), "", err), 2);
     EXPECT_NE(readFile(err).find("unknown option --texto"), std::string::npos) << readFile(err);
 }
