@@ -31,9 +31,11 @@ std::string completedPath(const std::string& path) {
     return directory + path;
 }
 
-void giveUp() {
+// Giving up is no failure: true, for the dialogue to return.
+bool giveUp() {
     speech::flushKeys();
     speech::writelnSpeak("Desistiu");
+    return true;
 }
 
 // A refusal: the error beep, then the reason said and shown.
@@ -71,10 +73,7 @@ bool shortcutDialogue() {
         chooser::chooseFile(10, program);
         std::cout << program << std::flush;
         lineEnd();
-        if (program.empty()) {
-            giveUp();
-            return true;
-        }
+        if (program.empty()) return giveUp();
         program = completedPath(program);
     } while (refusedPath(program, "O nome do programa tem um caractere de controle"));
 
@@ -83,10 +82,7 @@ bool shortcutDialogue() {
     for (;;) {
         speech::writelnSpeak(text("Qual o nome do ícone? "));
         speech::readLineSpoken(name);
-        if (name.empty()) {
-            giveUp();
-            return true;
-        }
+        if (name.empty()) return giveUp();
         const char* refusal = nameRefusal(name);
         if (!refusal) break;
         refuse(refusal);
@@ -141,10 +137,7 @@ bool shortcutDialogue() {
     std::uint8_t confirm;
     speech::readKeyEcho(confirm, extended);
     lineEnd();
-    if (confirm != 13) {
-        giveUp();
-        return true;
-    }
+    if (confirm != 13) return giveUp();
     if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
         refuse("Não foi possível gravar o ícone na área de trabalho");
         giveUp();
