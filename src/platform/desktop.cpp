@@ -85,16 +85,18 @@ std::string entryString(const std::string& utf8) {
 std::string notAnOption(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
 
 // The Exec value that starts the program, in the folder when one is given.
-// A program path that is UTF-8 and holds none of '%', '"', '`', '$', '\\' is that
-// path in quotes: desktops read that one form alike. Any other (the readers differ
-// on '%' and on escapes inside quotes), or a folder that is not UTF-8 (a Path value
-// must be), goes through the standard shell with a fixed script and the paths in
-// base64, whose letters no reader or shell gives a meaning to: it decodes them into
-// the arguments of `env -C FOLDER nice -n0 PROGRAM` (nice, so that a '=' in the
-// program is not taken by env for a variable). `folderInExec` tells whether the
-// folder went there.
+// A program path that is UTF-8 and holds none of '%', '"', '`', '$', '\' is that
+// path in quotes: desktops read that one form alike. Any other (the readers differ on
+// '%' and on escapes inside quotes), or a folder that is not UTF-8 (a Path value must
+// be) or needs a string escape (a '\', blanks at either end), goes through the
+// standard shell with a fixed script and the paths in base64, whose letters no reader
+// or shell gives a meaning to: it decodes them into the arguments of
+// `env -C FOLDER nice -n0 PROGRAM` (nice, so that a '=' in the program is not taken by
+// env for a variable). `folderInExec` tells whether the folder went there.
 std::string execValue(const std::string& program, const std::string& folder, bool& folderInExec) {
-    folderInExec = !folder.empty() && !isUtf8(folder);
+    // A Path value that needs a string escape is not read alike either.
+    folderInExec = !folder.empty() && (!isUtf8(folder) || folder.find('\\') != std::string::npos ||
+                                       folder.front() == ' ' || folder.back() == ' ');
     if (isUtf8(program) && program.find_first_of("%\"`$\\") == std::string::npos && !folderInExec)
         return "\"" + program + "\"";
     using namespace std::string_literals;

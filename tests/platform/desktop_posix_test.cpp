@@ -322,7 +322,7 @@ TEST(DesktopLauncher, DesktopsStartAnyPathThatCanBePicked) {
     } cases[] = {
         {"Meus programas", "jogo", ""},
         {"100%u %f", "a=b%%c", "Área 100%"},
-        {"$HOME `id` \"q\" \\ ;&|<>*?#()'", "-p", ""},
+        {"$HOME `id` \"q\" \\ ;&|<>*?#()'", "-p", " $HOME \\ `id` \"q\" "},
         {"\xFF\xFE n\xE3o", "\xE9t\xE9", "\xE9t\xE9 %d"},
     };
     for (const auto& c : cases) {
