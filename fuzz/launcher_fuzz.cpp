@@ -106,11 +106,15 @@ std::string fromBase64(const std::string& text) {
     return out;
 }
 
-// The program an Exec value starts: its one quoted argument, or the last argument the
-// fixed script decodes.
-std::string startedProgram(const std::string& exec) {
+struct Started {
+    std::string program, folder;   // folder: what the command itself changes to, if anything
+};
+
+// What an Exec value starts: its one quoted argument, or what the fixed script decodes
+// ("-C FOLDER" first when it changes folder, the program last).
+Started startedProgram(const std::string& exec) {
     const std::vector<std::string> args = execArguments(exec);
-    if (args.size() == 1) return args[0];
+    if (args.size() == 1) return {args[0], ""};
     static const std::string before = "echo ", after = "|base64 -d|xargs -0 env";
     if (args.size() != 3 || args[0] != "sh" || args[1] != "-c") fault();
     const std::string& script = args[2];
@@ -118,7 +122,16 @@ std::string startedProgram(const std::string& exec) {
         script.compare(script.size() - after.size(), after.size(), after) != 0)
         fault();
     const std::string decoded = fromBase64(script.substr(before.size(), script.size() - before.size() - after.size()));
-    return decoded.substr(decoded.rfind('\0') + 1);
+    std::vector<std::string> parts(1);
+    for (char c : decoded) {
+        if (c == '\0') parts.emplace_back();
+        else parts.back() += c;
+    }
+    Started s{parts.back(), ""};
+    if (parts.size() == 5 && parts[0] == "-C") s.folder = parts[1];
+    else if (parts.size() != 3) fault();
+    if (parts[parts.size() - 3] != "nice" || parts[parts.size() - 2] != "-n0") fault();
+    return s;
 }
 
 std::string validator() {
@@ -176,10 +189,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             key != "X-KDE-Shortcuts")
             fault();
     if (unescapedValue(keys["Name"]) != nameUtf8) fault();
-    std::string expected = program[0] == '-' ? "./" + program : program;
-    const std::string started = startedProgram(unescapedValue(keys["Exec"]));
-    if (started != expected && started != program) fault();
+    auto notAnOption = [](const std::string& path) { return path[0] == '-' ? "./" + path : path; };
+    const Started started = startedProgram(unescapedValue(keys["Exec"]));
+    if (started.program != notAnOption(program) && started.program != program) fault();
+    // A folder is the Path key's or the command's own, never both.
+    const int folders = static_cast<int>(keys.count("Path")) + (started.folder.empty() ? 0 : 1);
+    if (folders != (folderUtf8.empty() ? 0 : 1)) fault();
     if (keys.count("Path") && unescapedValue(keys["Path"]) != folderUtf8) fault();
+    if (!started.folder.empty() && started.folder != notAnOption(folderUtf8)) fault();
     if (keys.count("X-KDE-Shortcuts") && keys["X-KDE-Shortcuts"] != platform::hotKeyText(hotKey)) fault();
 
     if (!validator().empty()) {
