@@ -121,7 +121,8 @@ bool openServer(int kind) {
 }
 
 void leaveFailedServer() {
-    const std::string why = servers::serverFailure();
+    std::string why = servers::serverFailure();
+    if (why.empty()) why = "it did not take a text";
     servers::serverAbandon();
     sound::serverActive = false;
     std::fprintf(stderr, "kalimo: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
