@@ -20,6 +20,7 @@
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/types.h"
+#include "support/ci.h"
 #include "support/world.h"
 
 using namespace platform;
@@ -283,6 +284,14 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
 
 const std::string echoProgram = std::string(KALIMO_BIN_DIR) + "/kalimo_terminal_echo";
 
+// A word for sh that stands for `text` as it is: a clone's path may hold blanks,
+// accents and quotes.
+std::string shellWord(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // One tmux server of its own with one pane running a program under sh (the echo
 // program unless told; the command may use $DIR, the pane's own folder), which
 // records the tty modes before and after it and its exit status.
@@ -294,21 +303,22 @@ public:
         socket_ = "kalimo-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
         std::ofstream script(dir_ + "/run.sh");
         script << "ulimit -c 0\n"
-               << "DIR=" << dir_ << "\n"
-               << "stty -a > " << dir_ << "/before\n"
-               << (command.empty() ? "KALIMO_SCREEN_DUMP=$DIR/dump " + echoProgram + " $DIR/log $DIR/pid" : command)
+               << "DIR=" << shellWord(dir_) << "\n"
+               << "stty -a > \"$DIR/before\"\n"
+               << (command.empty() ? "KALIMO_SCREEN_DUMP=\"$DIR/dump\" " + shellWord(echoProgram) + " \"$DIR/log\" \"$DIR/pid\""
+                                   : command)
                << "\n"
                << "rc=$?\n"
-               << "stty -a > " << dir_ << "/after\n"
-               << "echo $rc > " << dir_ << "/rc.tmp && mv " << dir_ << "/rc.tmp " << dir_ << "/rc\n"
+               << "stty -a > \"$DIR/after\"\n"
+               << "echo $rc > \"$DIR/rc.tmp\" && mv \"$DIR/rc.tmp\" \"$DIR/rc\"\n"
                << "exec sleep 600\n";
         script.close();
-        tmux("new-session -d -s k -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " + dir_ +
-             "/run.sh' \\; set -g set-clipboard on");
+        tmux("new-session -d -s k -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellWord("sh " + shellWord(dir_ + "/run.sh")) +
+             " \\; set -g set-clipboard on");
     }
     ~Pane() {
         tmux("kill-server");
-        if (!dir_.empty()) run("rm -rf '" + dir_ + "'");
+        if (!dir_.empty()) run("rm -rf " + shellWord(dir_));
     }
 
     std::string tmux(const std::string& arguments) const {
@@ -383,7 +393,7 @@ bool terminalTestsPossible(std::string& why) {
 #define SKIP_WITHOUT_TMUX()                           \
     do {                                              \
         std::string why;                              \
-        if (!terminalTestsPossible(why)) GTEST_SKIP() << why; \
+        if (!terminalTestsPossible(why)) KALIMO_SKIP_OR_FAIL_ON_CI(why); \
     } while (0)
 
 }  // namespace
@@ -465,7 +475,7 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
 
 TEST(TerminalBackendInTmux, TheTtysOwnEraseCharacterIsBackspace) {
     SKIP_WITHOUT_TMUX();
-    Pane pane(100, 30, "stty erase '^H'; " + echoProgram + " $DIR/log $DIR/pid");
+    Pane pane(100, 30, "stty erase '^H'; " + shellWord(echoProgram) + " \"$DIR/log\" \"$DIR/pid\"");
     ASSERT_TRUE(pane.ready());
     pane.keys("-H 08");
     pane.keys("-H 7f");
@@ -549,7 +559,7 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
               // A shell link, so the working directory and hot key can be read back field by field.
               "mkdir -p $DIR/.config/kalimo && printf '[KALIMO]\\nATALHO=LNK\\n' > $DIR/.config/kalimo/KALIMO.INI && "
               "cd $DIR && HOME=$DIR XDG_CONFIG_HOME=$DIR/.config XDG_DESKTOP_DIR=$DIR/Desktop KALIMO_WINDIR= "
-              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=$DIR/sound.log " + criaicone);
+              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=$DIR/sound.log " + shellWord(criaicone));
     ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
     pane.keys("-l prog");
     pane.keys("Enter");
