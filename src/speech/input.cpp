@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "speech/screen_review.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/links.h"
@@ -257,6 +258,7 @@ private:
             speakText(field_);
             break;
         case 223: break;
+        case platform::characterOutsideCodePage: sound::speakBeep(); break;   // a character the field cannot hold
         default:
             if (key >= 32) insertAtCursor(key);
         }
@@ -473,7 +475,9 @@ void readKeyEcho(std::uint8_t& key, std::uint8_t& extended) {
         }
         break;
     }
-    if (key >= 32 && key != 222 && key != 223) {
+    if (key == platform::characterOutsideCodePage) {
+        sound::speakBeep();
+    } else if (key >= 32 && key != 222 && key != 223) {
         speakChar(key);
         std::cout << static_cast<char>(key) << std::flush;
     }

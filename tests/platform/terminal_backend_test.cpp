@@ -128,7 +128,7 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
         {"\xc3\xa1", {{0, 0xe1, 0}}},
         {"\xc3\x87", {{0, 0xc7, 0}}},
         {"\xe2\x82\xac", {{0, 0x80, 0}}},
-        {"\xe2\x86\x92", {}},              // no code page 1252 code
+        {"\xe2\x86\x92", {{0, 0x90, 0}}},  // no code page 1252 code: marked, to be refused
         {"\xc2\x90", {}},                  // a C1 control is no character
         {"\xc3(", {{'9', '(', S}}},       // malformed: the lead byte is dropped
         {"\x1b\xc3\xa1", {}},              // Alt with an accented letter

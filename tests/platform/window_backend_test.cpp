@@ -129,7 +129,7 @@ TEST(WindowKeyTranslation, TypedTextBecomesCodePage1252OrIsDropped) {
         {"Ctrl+Alt is AltGr", "\xE2\x82\xAC", KMOD_LCTRL | KMOD_LALT, "\x80"},
         {"Ctrl alone: the control code was made from the key", "a", KMOD_LCTRL, ""},
         {"the logo key", "x", KMOD_LGUI, ""},
-        {"characters without a code are left out", "a\xE6\x97\xA5" "b", 0, "ab"},
+        {"a character without a code is marked, to be refused", "a\xE6\x97\xA5" "b", 0, "a\x90" "b"},
         {"control characters are left out", "\x7F", 0, ""},
         {"malformed text", "\xFF", 0, ""},
     };

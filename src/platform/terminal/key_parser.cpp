@@ -319,6 +319,7 @@ std::size_t TerminalKeyParser::parseUtf8(std::size_t pos, bool alt, std::vector<
     std::size_t at = 0;
     char32_t cp = decodeUtf8(one, at);
     int code = cp >= 0xa0 && cp != 0xfffd ? unicodeToCp1252(cp) : -1;
+    if (code < 0 && cp >= 0xa0 && cp != 0xfffd) code = characterOutsideCodePage;
     if (code >= 0 && !alt) push(out, 0, code, 0);
     return length;
 }
