@@ -226,6 +226,18 @@ TEST_F(Criaicone, GivingUp) {
     }
 }
 
+TEST_F(Criaicone, TabInAFolderWithoutFilesSaysSoAndAsksAgain) {
+    fs::create_directories(home + "/pastas/Documentos");
+    Outcome r = run("key Tab\n" + answers(home + "/prog", "Nome", "", "key Enter\n"), home + "/pastas", "");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(count(r.screen, "A pasta não tem arquivos"), 1) << r.screen;
+    EXPECT_EQ(count(r.screen, "Desistiu"), 0) << r.screen;
+    EXPECT_EQ(count(r.sounds, beep), 1) << r.sounds;
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Nome", l));
+    EXPECT_EQ(l.path, platform::corePath(home) + "/prog");
+}
+
 TEST_F(Criaicone, EscInTheWorkingDirectoryMeansNone) {
     Outcome r = run("type prog\nkey Enter\ntype Nome\nkey Enter\ntype /tmp\nkey Esc\nkey Enter\nkey Enter\n");
     platform::ShellLink l;
