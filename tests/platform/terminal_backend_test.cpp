@@ -31,7 +31,7 @@ std::string describe(const std::vector<KeyStroke>& keys) {
     std::string s;
     for (const KeyStroke& k : keys)
         s += "[" + std::to_string(k.virtualKey) + "," + std::to_string(k.character) + "," +
-             std::to_string(k.modifiers) + "]";
+             std::to_string(k.modifiers) + (k.release ? ",up" : "") + "]";
     return s;
 }
 
@@ -75,7 +75,7 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
         {"\x03", {{'C', 3, C}}},     // Ctrl+C is a key, not a signal
         {"\x1a", {{'Z', 26, C}}},
         {"\x11", {{'Q', 17, C}}},
-        {"", {}},                  // NUL (Ctrl+Space), see below
+        {"", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // NUL (Ctrl+Space): Ctrl alone
         // function keys, both forms, with modifier parameters
         {"\x1bOP", {{VK_F1, -1, 0}}},
         {"\x1bOS", {{VK_F1 + 3, -1, 0}}},
@@ -152,6 +152,64 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
                 << "bytes " << ::testing::PrintToString(bytes) << (split ? " fed one by one" : "");
         }
     }
+}
+
+// Where the terminal offers the progressive keyboard protocol every key is a
+// sequence with its release, Ctrl alone included; the keys come out as the usual ones.
+TEST(TerminalKeyParser, TheProgressiveProtocolGivesTheSameKeysAndCtrlAlone) {
+    struct Case {
+        const char* bytes;
+        std::vector<KeyStroke> keys;
+    } cases[] = {
+        {"\x1b[57442;5u\x1b[57442;1:3u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // Ctrl alone
+        {"\x1b[57448;5u\x1b[57448;1:3u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // the right one
+        {"\x1b[57441;2u\x1b[57441;1:3u", {{VK_SHIFT, -1, S}, {VK_SHIFT, -1, 0, true}}},
+        {"\x1b[97;;97u\x1b[97;1:3u", {{'A', 'a', 0}}},             // a key's release means nothing
+        {"\x1b[97;2;65u", {{'A', 'A', S}}},                          // the text the key typed
+        {"\x1b[50;2;64u", {{'2', '@', S}}},                          // whatever the layout
+        {"\x1b[231;;231u", {{0, 0xe7, 0}}},                          // ç
+        {"\x1b[101;;233u", {{0, 0xe9, 0}}},                          // é from a dead key
+        {"\x1b[9749;;9749u", {{0, 0x90, 0}}},                        // ☕: no code, marked to be refused
+        {"\x1b[32;;32u", {{VK_SPACE, ' ', 0}}},
+        {"\x1b[99;5u", {{'C', 3, C}}},                               // Ctrl+C
+        {"\x1b[99;5:2u", {{'C', 3, C}}},                             // held: repeats
+        {"\x1b[120;3u", {{'X', -1, A}}},                             // Alt+X
+        {"\x1b[13u", {{VK_RETURN, 13, 0}}},
+        {"\x1b[13;1:3u", {}},
+        {"\x1b[57414u", {{VK_RETURN, 13, 0}}},                       // keypad Enter
+        {"\x1b[9;2u", {{VK_TAB, 9, S}}},
+        {"\x1b[27u", {{VK_ESCAPE, 27, 0}}},
+        {"\x1b[127u", {{VK_BACK, 8, 0}}},
+        {"\x1b[127;5u", {{VK_BACK, 8, C}}},
+        {"\x1b[1;1:3A", {}},                                          // Up let go
+        {"\x1b[1;5:1D", {{VK_LEFT, -1, C}}},
+        {"\x1b[24;1:3~", {}},
+        {"\x1b[15;1:2~", {{VK_F1 + 4, -1, 0}}},
+        {"\x1b[57376u", {}},                                          // F13: no key of ours
+        {"\x1b[?27u", {}},                                            // the terminal's answer to a query
+    };
+    for (const Case& c : cases)
+        for (bool split : {false, true})
+            EXPECT_EQ(describe(parseAll(c.bytes, split)), describe(c.keys))
+                << "bytes " << ::testing::PrintToString(std::string(c.bytes)) << (split ? " fed one by one" : "");
+}
+
+// A paste the terminal marks fills one field: its first line, control characters as
+// blanks, the rest dropped; what comes after the paste is read as keys again.
+TEST(TerminalKeyParser, APasteTypesItsFirstLineOnly) {
+    struct Case {
+        const char* bytes;
+        std::vector<KeyStroke> keys;
+    } cases[] = {
+        {"\x1b[200~ab\x1b[201~", {{'A', 'a', 0}, {'B', 'b', 0}}},
+        {"\x1b[200~a\tb\r\nNome\r\n\r\x1b[201~\r", {{'A', 'a', 0}, {VK_SPACE, ' ', 0}, {'B', 'b', 0}, {VK_RETURN, 13, 0}}},
+        {"\x1b[200~\xc3\xa1\nx\x1b[201~", {{0, 0xe1, 0}}},
+        {"\x1b[200~\x1b\nx\x1b[201~q", {{VK_SPACE, ' ', 0}, {'Q', 'q', 0}}},   // nor is an Esc in it
+    };
+    for (const Case& c : cases)
+        for (bool split : {false, true})
+            EXPECT_EQ(describe(parseAll(c.bytes, split)), describe(c.keys))
+                << "bytes " << ::testing::PrintToString(std::string(c.bytes)) << (split ? " fed one by one" : "");
 }
 
 TEST(TerminalKeyParser, TheTerminalsEraseCharacterIsBackspaceAndTheOtherCtrlBackspace) {
@@ -450,6 +508,8 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
         {"A", {"down 65 1", "char 65 1"}},
         {"'?'", {"down 191 1", "char 63 1"}},
         {"-l 'á'", {"char 225 0"}},
+        {"C-Space", {"down 17 2", "up 17 0"}},   // Ctrl alone, where the terminal cannot report it
+        {"-l '☕'", {"char 144 0"}},              // no code: marked, for a field to refuse
         {"-H 1b 5b 39 39 7e 7a", {"down 90 0", "char 122 0"}},   // an unknown sequence, then z
     };
     for (const Key& k : keys) {
