@@ -653,3 +653,51 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
     EXPECT_EQ(link.workingDirectory, pasted.substr(0, 255));
     EXPECT_EQ(link.hotKey, 0) << "a pasted letter answered the hot-key question";
 }
+
+// criaicone on a terminal: Ctrl+Space (Ctrl alone where the terminal cannot report
+// it) silences the title at once and types nothing, so the question after it is
+// heard at once; a paste of several lines fills the first field and answers nothing
+// after it.
+TEST(TerminalBackendInTmux, CriaiconeSilencesWithCtrlSpaceAndAPasteFillsOneField) {
+    SKIP_WITHOUT_TMUX();
+    const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
+    Pane pane(100, 30,
+              "cd \"$DIR\" && HOME=\"$DIR\" XDG_CONFIG_HOME=\"$DIR/.config\" XDG_DESKTOP_DIR=\"$DIR/Desktop\" "
+              "KALIMO_WINDIR= KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=\"$DIR/sound.log\" " +
+                  shellWord(criaicone));
+    ASSERT_TRUE(pane.shows("Criador de")) << pane.screen();
+    pane.keys("C-Space");
+    // The sound log: the title, then the question, begun long before the title's end.
+    auto sounds = [&] {
+        std::vector<std::pair<long, long>> started;   // ms, bytes
+        std::istringstream in(pane.file("sound.log"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            long ms = 0, bytes = 0;
+            std::string kind;
+            fields >> ms >> kind >> bytes;
+            started.emplace_back(ms, bytes);
+        }
+        return started;
+    };
+    ASSERT_TRUE(waitFor([&] { return sounds().size() >= 2; })) << pane.file("sound.log");
+    const auto started = sounds();
+    const long titleMs = started[0].second * 1000 / 11025;
+    EXPECT_GT(titleMs, 1000) << pane.file("sound.log");
+    EXPECT_LT(started[1].first - started[0].first, titleMs / 2) << pane.file("sound.log");
+    ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
+
+    pane.tmux("set-buffer -b p 'prog\nNome\n\n\n'");
+    pane.tmux("paste-buffer -p -b p -t k");
+    ASSERT_TRUE(pane.shows("\nprog")) << pane.screen();
+    std::string settled;
+    while (waitFor([&] { return pane.screen() != settled; }, 1000)) settled = pane.screen();
+    EXPECT_EQ(settled.find("Qual o nome"), std::string::npos) << "the paste answered the next question\n" << settled;
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Qual o nome")) << pane.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string screen = pane.screen();
+    EXPECT_EQ(screen.find("Nome"), std::string::npos) << "the paste's second line reached the name\n" << screen;
+    pane.keys("Escape");
+    EXPECT_EQ(pane.status(), 0) << pane.screen();
+}
