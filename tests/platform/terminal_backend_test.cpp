@@ -54,6 +54,20 @@ constexpr bool sanitizerHandlesFaults = false;
 
 constexpr std::uint8_t S = MOD_SHIFT_DOWN, C = MOD_CONTROL_DOWN, A = MOD_MENU_DOWN;
 
+struct KeyCase {
+    const char* bytes;
+    std::vector<KeyStroke> keys;
+};
+
+// Each case's bytes, given at once and one by one, come out as its keys.
+template <std::size_t N>
+void expectKeys(const KeyCase (&cases)[N]) {
+    for (const KeyCase& c : cases)
+        for (bool split : {false, true})
+            EXPECT_EQ(describe(parseAll(c.bytes, split)), describe(c.keys))
+                << "bytes " << ::testing::PrintToString(std::string(c.bytes)) << (split ? " fed one by one" : "");
+}
+
 }  // namespace
 
 TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
@@ -157,10 +171,7 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
 // Where the terminal offers the progressive keyboard protocol every key is a
 // sequence with its release, Ctrl alone included; the keys come out as the usual ones.
 TEST(TerminalKeyParser, TheProgressiveProtocolGivesTheSameKeysAndCtrlAlone) {
-    struct Case {
-        const char* bytes;
-        std::vector<KeyStroke> keys;
-    } cases[] = {
+    const KeyCase cases[] = {
         {"\x1b[57442;5u\x1b[57442;1:3u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // Ctrl alone
         {"\x1b[57448;5u\x1b[57448;1:3u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // the right one
         {"\x1b[57441;2u\x1b[57441;1:3u", {{VK_SHIFT, -1, S}, {VK_SHIFT, -1, 0, true}}},
@@ -188,28 +199,19 @@ TEST(TerminalKeyParser, TheProgressiveProtocolGivesTheSameKeysAndCtrlAlone) {
         {"\x1b[57376u", {}},                                          // F13: no key of ours
         {"\x1b[?27u", {}},                                            // the terminal's answer to a query
     };
-    for (const Case& c : cases)
-        for (bool split : {false, true})
-            EXPECT_EQ(describe(parseAll(c.bytes, split)), describe(c.keys))
-                << "bytes " << ::testing::PrintToString(std::string(c.bytes)) << (split ? " fed one by one" : "");
+    expectKeys(cases);
 }
 
 // A paste the terminal marks fills one field: its first line, control characters as
 // blanks, the rest dropped; what comes after the paste is read as keys again.
 TEST(TerminalKeyParser, APasteTypesItsFirstLineOnly) {
-    struct Case {
-        const char* bytes;
-        std::vector<KeyStroke> keys;
-    } cases[] = {
+    const KeyCase cases[] = {
         {"\x1b[200~ab\x1b[201~", {{'A', 'a', 0}, {'B', 'b', 0}}},
         {"\x1b[200~a\tb\r\nNome\r\n\r\x1b[201~\r", {{'A', 'a', 0}, {VK_SPACE, ' ', 0}, {'B', 'b', 0}, {VK_RETURN, 13, 0}}},
         {"\x1b[200~\xc3\xa1\nx\x1b[201~", {{0, 0xe1, 0}}},
         {"\x1b[200~\x1b\nx\x1b[201~q", {{VK_SPACE, ' ', 0}, {'Q', 'q', 0}}},   // nor is an Esc in it
     };
-    for (const Case& c : cases)
-        for (bool split : {false, true})
-            EXPECT_EQ(describe(parseAll(c.bytes, split)), describe(c.keys))
-                << "bytes " << ::testing::PrintToString(std::string(c.bytes)) << (split ? " fed one by one" : "");
+    expectKeys(cases);
 }
 
 TEST(TerminalKeyParser, TheTerminalsEraseCharacterIsBackspaceAndTheOtherCtrlBackspace) {
