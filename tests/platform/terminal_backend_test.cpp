@@ -182,6 +182,7 @@ TEST(TerminalKeyParser, TheProgressiveProtocolGivesTheSameKeysAndCtrlAlone) {
         {"\x1b[101;;233u", {{0, 0xe9, 0}}},                          // é from a dead key
         {"\x1b[9749;;9749u", {{0, 0x90, 0}}},                        // ☕: no code, marked to be refused
         {"\x1b[32;;32u", {{VK_SPACE, ' ', 0}}},
+        {"\x1b[32;5u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // Ctrl+Space, as elsewhere
         {"\x1b[99;5u", {{'C', 3, C}}},                               // Ctrl+C
         {"\x1b[99;5:2u", {{'C', 3, C}}},                             // held: repeats
         {"\x1b[120;3u", {{'X', -1, A}}},                             // Alt+X

@@ -45,6 +45,13 @@ int characterUnder(int character, std::uint8_t mods) {
 
 bool isEraseByte(std::uint8_t b) { return b == 0x7f || b == 0x08; }
 
+// Ctrl+Space: where the terminal cannot report Ctrl alone, this key stands for it:
+// Ctrl pressed and let go, which silences and types nothing.
+void pushControlAlone(std::vector<KeyStroke>& out) {
+    out.push_back({VK_CONTROL, -1, MOD_CONTROL_DOWN});
+    out.push_back({VK_CONTROL, -1, 0, true});
+}
+
 // A key without escape prefix (or with Alt from the prefix): a control byte, ASCII.
 // `erase` is the terminal's Backspace byte.
 void plainByte(std::uint8_t b, bool alt, std::uint8_t erase, std::vector<KeyStroke>& out) {
@@ -58,12 +65,7 @@ void plainByte(std::uint8_t b, bool alt, std::uint8_t erase, std::vector<KeyStro
         break;
     case 0x09: k = {VK_TAB, 9, 0}; break;
     case 0x1b: k = {VK_ESCAPE, 27, 0}; break;
-    case 0x00:
-        // Ctrl+Space (or Ctrl+2): where the terminal cannot report Ctrl alone, this
-        // key stands for it: pressed and let go, it silences and types nothing.
-        out.push_back({VK_CONTROL, -1, MOD_CONTROL_DOWN});
-        out.push_back({VK_CONTROL, -1, 0, true});
-        return;
+    case 0x00: return pushControlAlone(out);   // Ctrl+Space (or Ctrl+2)
     case 0x1c: k = {VK_OEM_5, 28, MOD_CONTROL_DOWN}; break;   // Ctrl+\ types 28, as the editor expects
     case 0x1d: k = {VK_OEM_6, 29, MOD_CONTROL_DOWN}; break;
     case 0x1e: k = {'6', -1, MOD_CONTROL_DOWN | MOD_SHIFT_DOWN}; break;
@@ -169,6 +171,7 @@ void progressiveKey(const Fields& fields, std::uint8_t extra, std::vector<KeyStr
     case 127: push(out, VK_BACK, characterUnder(8, mods), mods); return;
     default: break;
     }
+    if (code == ' ' && ctrl && !alt) return pushControlAlone(out);   // the same key in every terminal
     if (code < 0x20 || code >= 0x7f) return;   // a key of its own (F13, media keys) or a layout's letter: not ours
     KeyStroke k = strokeForCharacter(static_cast<std::uint8_t>(code));
     k.modifiers |= mods;
