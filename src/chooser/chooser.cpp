@@ -382,7 +382,8 @@ int pickFromList(std::vector<TMySearchRec>& list, ListArea& area) {
 
 namespace {
 
-// How a browse ended, when no list could be shown too.
+// How a browse ended: with a list shown (whatever was picked in it), or why no list
+// could be shown.
 enum class Browsed { done, noFolder, noFiles };
 
 Browsed browse(int left, int top, int right, int bottom, const std::string& pattern, std::string& result) {
@@ -481,8 +482,8 @@ void chooseFile(int height, std::string& path) {
         else
             browsed = browse(column, row, console::screenColumns, row + height - 1, text, result);
         if (browsed != Browsed::done && key != 13) {
-            // Mended: giving up here would lose what was typed without a word. A
-            // pattern given with Enter still answers with its folder.
+            // Giving up here would lose what was typed without a word: the field comes
+            // back instead. A pattern given with Enter still answers with its folder.
             sayNoList(browsed, text, column, row);
             console::moveCursor(column, console::cursorRow());
             again = typed;
