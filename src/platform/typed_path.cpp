@@ -1,46 +1,35 @@
 #include "platform/typed_path.h"
 
+#include "platform/platform.h"
+#ifndef _WIN32
 #include <cstdlib>
 
 #include "platform/codepage.h"
 #include "platform/directory.h"
-#include "platform/platform.h"
-#ifndef _WIN32
 #include "platform/shell_execute.h"
 #endif
 
 namespace platform {
 
-namespace {
-std::string homeFolder() {
+// On Windows neither is a shell's custom: a typed path stays as it is.
 #ifdef _WIN32
-    const char* home = std::getenv("USERPROFILE");
+std::string withHomeExpanded(const std::string& typed) { return typed; }
+std::string programOnSearchPath(const std::string&) { return {}; }
 #else
-    const char* home = std::getenv("HOME");
-#endif
-    return home && *home ? corePath(home) : std::string();
-}
-
-bool isSeparator(char c) { return c == '/' || c == pathSeparator; }
-}  // namespace
-
 std::string withHomeExpanded(const std::string& typed) {
-    if (typed.empty() || typed[0] != '~' || (typed.size() > 1 && !isSeparator(typed[1]))) return typed;
-    std::string home = homeFolder();
-    if (home.empty()) return typed;
-    if (typed.size() > 1 && isSeparator(home.back())) home.pop_back();
+    if (typed.empty() || typed[0] != '~' || (typed.size() > 1 && typed[1] != pathSeparator)) return typed;
+    const char* variable = std::getenv("HOME");
+    if (!variable || !*variable) return typed;
+    std::string home = corePath(variable);
+    if (typed.size() > 1 && home.back() == pathSeparator) home.pop_back();
     return home + typed.substr(1);
 }
 
 std::string programOnSearchPath(const std::string& bareName) {
-#ifdef _WIN32
-    (void)bareName;
-    return {};
-#else
     if (bareName.empty()) return {};
     std::string found = onSearchPath(cp1252ToUtf8(bareName));
     return found.empty() ? std::string() : corePath(found);
-#endif
 }
+#endif
 
 }  // namespace platform
