@@ -186,6 +186,8 @@ TEST(TerminalKeyParser, TheProgressiveProtocolGivesTheSameKeysAndCtrlAlone) {
         {"\x1b[99;5u", {{'C', 3, C}}},                               // Ctrl+C
         {"\x1b[99;5:2u", {{'C', 3, C}}},                             // held: repeats
         {"\x1b[120;3u", {{'X', -1, A}}},                             // Alt+X
+        {"\x1b[92;5u", {{VK_OEM_5, 28, C}}},                         // Ctrl+\ types 28, as before
+        {"\x1b[49;5u", {{'1', -1, C}}},
         {"\x1b[13u", {{VK_RETURN, 13, 0}}},
         {"\x1b[13;1:3u", {}},
         {"\x1b[57414u", {{VK_RETURN, 13, 0}}},                       // keypad Enter

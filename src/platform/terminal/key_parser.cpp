@@ -176,10 +176,11 @@ void progressiveKey(const Fields& fields, std::uint8_t extra, std::vector<KeyStr
     KeyStroke k = strokeForCharacter(static_cast<std::uint8_t>(code));
     k.modifiers |= mods;
     const bool letter = code >= 'a' && code <= 'z';
-    if (alt || (ctrl && !letter)) {
+    if (alt) {
         k.character = -1;
     } else if (ctrl) {
-        k.character = code & 0x1f;
+        // The control codes a keyboard types: Ctrl+\ is the editor's telephone tones.
+        k.character = letter ? code & 0x1f : code == '[' ? 27 : code == '\\' ? 28 : code == ']' ? 29 : -1;
     } else if (letter && (mods & MOD_SHIFT_DOWN)) {
         k.character = code - 32;   // Shift without the text the terminal sends with it
     }
