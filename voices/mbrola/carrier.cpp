@@ -7,6 +7,7 @@
 
 #include "phoneme_names.h"
 #include "resample.h"
+#include "zero_runs.h"
 #include "unit_render.h"
 
 namespace mbrolavoice {
@@ -74,7 +75,54 @@ long closureOnset(const std::vector<float>& s, long before, long burst) {
     return at >= burst - half ? burst : std::min(burst, at + half);
 }
 
+// The carrier is one word: between two words the engine puts a gap of digital
+// silence, which would stay inside the diphone as a dropout. Where two mnemonics
+// written together would read as another one ("t" and "S" as "tS"), the mark of an
+// unstressed syllable keeps them apart without a gap.
+std::string joined(const std::string& a, const std::string& b) {
+    for (const auto& entry : sounds()) {
+        const std::string m = entry.second.mnemonic;
+        for (std::size_t k = 1; k < m.size(); ++k)
+            if (a.size() >= k && a.compare(a.size() - k, k, m, 0, k) == 0 && b.compare(0, m.size() - k, m, k) == 0)
+                return a + "%" + b;
+    }
+    return a + b;
+}
+
+// Whether the phoneme the engine starts next after `at` is a stop: the engine starts
+// a stop at its burst, so silence just before is the stop's closure, not a dropout
+// (a voiced stop after a nasal, an "l" or an "r" opens its closure with a little).
+bool inClosure(const unitbuilder::Rendering& r, long at) {
+    for (const unitbuilder::PhonemeEvent& e : r.events)
+        if (e.sample > at && !e.name.empty()) {
+            for (const auto& entry : sounds())
+                if (entry.second.mnemonic == e.name) return isStop(entry.first);
+            return false;
+        }
+    return false;
+}
+
+// False, with `error` saying where, when the recording of `text` falls to digital
+// silence inside voiced sound at a run starting in [from, to) (engine samples).
+bool noDropout(const std::string& text, const unitbuilder::Rendering& r, long from, long to, std::string& error) {
+    ZeroRun gap;
+    do gap = zeroRunInVoice(r.samples.data(), static_cast<long>(r.samples.size()), unitbuilder::kEngineRate, 32768.0,
+                            gap.start < 0 ? from : gap.start + gap.length, to);
+    while (gap.start >= 0 && inClosure(r, gap.start));
+    if (gap.start < 0) return true;
+    auto ms = [](long samples) { return std::to_string(samples * 1000 / unitbuilder::kEngineRate); };
+    error = "[[" + text + "]] falls to digital silence for " + ms(gap.length) + " ms inside voiced sound, " +
+            ms(gap.start) + " ms in";
+    return false;
+}
+
 }  // namespace
+
+bool checkCarrier(const std::string& text, std::string& error) {
+    unitbuilder::Rendering r;
+    return unitbuilder::renderPhonemes(text, unitbuilder::Voice{}, r, error) &&
+           noDropout(text, r, 0, static_cast<long>(r.samples.size()), error);
+}
 
 bool readPhonemeSet(const std::string& path, std::vector<Phoneme>& out, std::string& error) {
     out.clear();
@@ -104,17 +152,23 @@ Carrier carrierFor(const Phoneme& left, const Phoneme& right) {
     const bool leftSilent = left.name == "_", rightSilent = right.name == "_";
     c.secondIsSilence = rightSilent;
     if (leftSilent && rightSilent) return c;
-    std::string before = left.vowelLike ? "p'a t " : "p'a ";
-    std::string after = right.vowelLike ? " t a" : " a";
+    const std::string before = left.vowelLike ? "p'at" : "p'a";
+    const std::string after = right.vowelLike ? "ta" : "a";
+    // A vowel of the pair takes a secondary stress: said as long and as full as it is
+    // said alone, as a diphone's vowel is heard in a stressed or an unstressed syllable.
+    auto said = [](const Phoneme& p) { return p.vowelLike ? "," + p.mnemonic : p.mnemonic; };
+    // Beside a silence the phoneme is said as a word of its own, as long as it is said
+    // alone; the gap the engine puts between the words lies outside the half that is
+    // cut (the cut is checked for it all the same).
     if (leftSilent) {
         // At the start of an utterance; the stress moves to the carrier's end.
         c.text = right.mnemonic + (right.vowelLike ? " t'a" : " 'a");
         c.firstIndex = -1;
     } else if (rightSilent) {
-        c.text = before + left.mnemonic;
+        c.text = (left.vowelLike ? "p'a t " : "p'a ") + left.mnemonic;
         c.firstIndex = left.vowelLike ? 3 : 2;
     } else {
-        c.text = before + left.mnemonic + " " + right.mnemonic + after;
+        c.text = joined(joined(joined(before, said(left)), said(right)), after);
         c.firstIndex = left.vowelLike ? 3 : 2;
     }
     return c;
@@ -160,9 +214,13 @@ bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std:
     if (c.firstIndex >= 0 && isStop(left.name)) giveClosure(c.firstIndex);
     if (!c.secondIsSilence && isStop(right.name)) giveClosure(c.firstIndex + 1);
     auto middle = [](const Span& s) { return (s.start + s.end) / 2; };
-    // The carrier's samples from..to; silence where that reaches past either end.
+    // The carrier's samples from..to; silence where that reaches past either end. False
+    // when the recording falls to digital silence inside voiced sound there.
     auto take = [&](long from, long to) {
+        auto engineSample = [](long i) { return std::lround(i * static_cast<double>(unitbuilder::kEngineRate) / kVoiceRate); };
+        if (!noDropout(c.text, r, engineSample(from), engineSample(to), error)) return false;
         for (long i = from; i < to; ++i) out.samples.push_back(i >= 0 && i < length ? voice[static_cast<std::size_t>(i)] : 0.0f);
+        return true;
     };
     const long context = static_cast<long>(kContext);
     if (c.firstIndex < 0) {
@@ -173,19 +231,20 @@ bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std:
         long closure = isStop(right.name) ? static_cast<long>(kInitialClosure) : 0;
         long half = (closure + b.end - b.start) / 2;
         out.samples.resize(out.samples.size() + std::min(closure, half), 0.0f);
-        if (half > closure) take(b.start, b.start + half - closure + context);
-        else out.samples.resize(out.samples.size() + kContext, 0.0f);
+        if (half > closure) {
+            if (!take(b.start, b.start + half - closure + context)) return false;
+        } else out.samples.resize(out.samples.size() + kContext, 0.0f);
         return true;
     }
     const Span& a = spans[c.firstIndex];
     if (c.secondIsSilence) {
-        take(middle(a) - context, a.end);
+        if (!take(middle(a) - context, a.end)) return false;
         out.boundary = static_cast<std::size_t>(a.end - middle(a));
         out.samples.resize(out.samples.size() + kSilenceHalf + kContext, 0.0f);
         return true;
     }
     const Span& b = spans[second];
-    take(middle(a) - context, std::max(middle(a), middle(b)) + context);
+    if (!take(middle(a) - context, std::max(middle(a), middle(b)) + context)) return false;
     out.boundary = static_cast<std::size_t>(std::max(0L, b.start - middle(a)));
     if (out.samples.size() <= 2 * kContext) error = "the diphone came out empty";
     return out.samples.size() > 2 * kContext;
