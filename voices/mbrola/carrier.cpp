@@ -156,7 +156,8 @@ Carrier carrierFor(const Phoneme& left, const Phoneme& right) {
     const std::string after = right.vowelLike ? "ta" : "a";
     // A vowel of the pair takes a secondary stress: said as long and as full as it is
     // said alone, as a diphone's vowel is heard in a stressed or an unstressed syllable.
-    auto said = [](const Phoneme& p) { return p.vowelLike ? "," + p.mnemonic : p.mnemonic; };
+    // The reduced "a" is an unstressed vowel by nature: stressed, it comes out another.
+    auto said = [](const Phoneme& p) { return p.vowelLike && p.name != "a2" ? "," + p.mnemonic : p.mnemonic; };
     // Beside a silence the phoneme is said as a word of its own, as long as it is said
     // alone; the gap the engine puts between the words lies outside the half that is
     // cut (the cut is checked for it all the same).
