@@ -75,19 +75,38 @@ long closureOnset(const std::vector<float>& s, long before, long burst) {
     return at >= burst - half ? burst : std::min(burst, at + half);
 }
 
+// The engine's mnemonics of two letters that two of ours written together could make,
+// besides those of our own table.
+const char* const kOtherMnemonics[] = {"ts", "dz"};
+
+// The phonemes that end a word: inside one the engine says them as another sound (the
+// final "r" as a tap, the final "s" as "z" or "s"), so a word ends after them.
+bool endsAWord(const Phoneme& p) { return p.name == "r2" || p.name == "s2"; }
+
 // The carrier is one word: between two words the engine puts a gap of digital
 // silence, which would stay inside the diphone as a dropout. Where two mnemonics
 // written together would read as another one ("t" and "S" as "tS"), the mark of an
 // unstressed syllable keeps them apart without a gap.
 std::string joined(const std::string& a, const std::string& b) {
-    for (const auto& entry : sounds()) {
-        const std::string m = entry.second.mnemonic;
+    std::vector<std::string> names(std::begin(kOtherMnemonics), std::end(kOtherMnemonics));
+    for (const auto& entry : sounds()) names.push_back(entry.second.mnemonic);
+    for (const std::string& m : names)
         for (std::size_t k = 1; k < m.size(); ++k)
             if (a.size() >= k && a.compare(a.size() - k, k, m, 0, k) == 0 && b.compare(0, m.size() - k, m, k) == 0)
                 return a + "%" + b;
-    }
     return a + b;
 }
+
+// Whether the engine's name for a phoneme it said is that of `p`: a final "s" is said
+// as "z" before a voiced sound, as it is in speech.
+bool saidAs(const std::string& said, const Phoneme& p) {
+    return said == p.mnemonic || (p.name == "s2" && (said == "z" || said == "s"));
+}
+
+// Takes out of the recording every gap of digital silence inside voiced sound that a
+// word boundary of the carrier put there (not a stop's closure), moving the events
+// after it, so the cut runs around it.
+void removeWordGaps(unitbuilder::Rendering& r);
 
 // Whether the phoneme the engine starts next after `at` is a stop: the engine starts
 // a stop at its burst, so silence just before is the stop's closure, not a dropout
@@ -114,6 +133,19 @@ bool noDropout(const std::string& text, const unitbuilder::Rendering& r, long fr
     error = "[[" + text + "]] falls to digital silence for " + ms(gap.length) + " ms inside voiced sound, " +
             ms(gap.start) + " ms in";
     return false;
+}
+
+void removeWordGaps(unitbuilder::Rendering& r) {
+    for (ZeroRun gap; (gap = zeroRunInVoice(r.samples.data(), static_cast<long>(r.samples.size()), unitbuilder::kEngineRate,
+                                            32768.0, gap.start < 0 ? 0 : gap.start)).start >= 0;) {
+        if (inClosure(r, gap.start)) {
+            gap.start += gap.length;
+            continue;
+        }
+        r.samples.erase(r.samples.begin() + gap.start, r.samples.begin() + gap.start + gap.length);
+        for (unitbuilder::PhonemeEvent& e : r.events)
+            if (e.sample > gap.start) e.sample = std::max(gap.start, e.sample - gap.length);
+    }
 }
 
 }  // namespace
@@ -169,7 +201,11 @@ Carrier carrierFor(const Phoneme& left, const Phoneme& right) {
         c.text = (left.vowelLike ? "p'a t " : "p'a ") + left.mnemonic;
         c.firstIndex = left.vowelLike ? 3 : 2;
     } else {
-        c.text = joined(joined(joined(before, said(left)), said(right)), after);
+        // A phoneme that ends a word is followed by the next word, or ends the carrier
+        // when it is the second of the pair: the end of an utterance holds no gap.
+        const std::string pair = endsAWord(left) ? joined(before, said(left)) + " " + said(right)
+                                                 : joined(joined(before, said(left)), said(right));
+        c.text = endsAWord(right) ? pair : joined(pair, after);
         c.firstIndex = left.vowelLike ? 3 : 2;
     }
     return c;
@@ -185,17 +221,33 @@ bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std:
     }
     unitbuilder::Rendering r;
     if (!unitbuilder::renderPhonemes(c.text, unitbuilder::Voice{}, r, error)) return false;
+    if (c.text.find(' ') != std::string::npos) removeWordGaps(r);
     // The phonemes spoken, with where each starts and where the next thing starts.
+    // Between an "i" and a vowel the engine puts a glide of its own (";"), the tail of
+    // the "i": it stays with the phoneme before, so the vowel after is cut at its own
+    // middle.
     struct Span {
+        std::string name;
         long start, end;
     };
     std::vector<Span> spans;
-    for (std::size_t i = 0; i + 1 < r.events.size(); ++i)
-        if (!r.events[i].name.empty() && r.events[i].name != "END")
-            spans.push_back({r.events[i].sample, r.events[i + 1].sample});
+    auto glide = [](const unitbuilder::PhonemeEvent& e) { return e.name == ";"; };
+    for (std::size_t i = 0; i + 1 < r.events.size(); ++i) {
+        if (r.events[i].name.empty() || r.events[i].name == "END" || glide(r.events[i])) continue;
+        std::size_t next = i + 1;
+        while (next + 1 < r.events.size() && glide(r.events[next])) ++next;
+        spans.push_back({r.events[i].name, r.events[i].sample, r.events[next].sample});
+    }
     const int second = c.firstIndex + 1;
     if (static_cast<int>(spans.size()) <= (c.secondIsSilence ? c.firstIndex : second)) {
         error = "the engine said fewer phonemes than asked for in [[" + c.text + "]]";
+        return false;
+    }
+    // The cut must fall on the pair asked for, not on a sound the engine put in.
+    const Phoneme& first = c.firstIndex < 0 ? right : left;
+    if (!saidAs(spans[std::max(0, c.firstIndex)].name, first) ||
+        (c.firstIndex >= 0 && !c.secondIsSilence && !saidAs(spans[second].name, right))) {
+        error = "the engine said other phonemes than asked for in [[" + c.text + "]]";
         return false;
     }
     std::vector<float> voice;
