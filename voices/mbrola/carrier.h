@@ -4,8 +4,9 @@
 // of libespeak-ng at one constant pitch: a stressed "pa" before it and an "a" after,
 // with a "t" where two vowels would otherwise meet the carrier, so each diphone
 // carries only the transition between its own two sounds. The carrier is one word, so
-// the engine puts no word gap inside it; a diphone whose recording still falls to
-// digital silence inside voiced sound is refused. The cut runs from the
+// the engine puts no word gap inside it (the final r and s end a word: a gap after
+// them is taken out); a diphone whose recording still falls to digital silence inside
+// voiced sound, or whose cut falls on other phonemes than asked for, is refused. The cut runs from the
 // middle of the first phoneme to the middle of the second (the steadiest part of
 // each), at the sample positions the voice reports for its phonemes.
 #pragma once
