@@ -13,17 +13,13 @@ cd "$(dirname "$0")/../.."
 build=${1:-build}
 runs=${2:-11}
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/run"
+export XDG_RUNTIME_DIR="$work/run" PULSE_SINK=nul
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-cat > "$XDG_RUNTIME_DIR/default.pa" <<PA
-load-module module-native-protocol-unix
-load-module module-null-sink sink_name=nul rate=48000
-set-default-sink nul
-PA
-pulseaudio -n -F "$XDG_RUNTIME_DIR/default.pa" --exit-idle-time=-1 --daemonize=no > "$work/pa.log" 2>&1 &
+pulseaudio -n --exit-idle-time=-1 --daemonize=no -L module-native-protocol-unix \
+  -L "module-null-sink sink_name=nul rate=48000" > "$work/pa.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
+timeout 10 sh -c 'until pactl info > /dev/null 2>&1; do sleep 0.1; done'
 export KALIMO_WINDIR= SDL_AUDIODRIVER=pulseaudio HOME="$work" XDG_CONFIG_HOME="$work/.config"
 
 /usr/bin/python3 - "$build/bin/kalimo" "$runs" <<'PY'
