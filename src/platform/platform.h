@@ -167,6 +167,7 @@ constexpr char pathSeparator = '/';
 std::string currentDirectory();                       // no trailing separator but for the root
 bool setCurrentDirectory(const std::string& path);
 std::string modulePath();                             // the program's own file, as the host names it
+std::string programDirectory();                       // the folder that holds it
 // Where the program counts as started: the current directory at start-up on POSIX,
 // the program's own folder on Windows (a shortcut may start it anywhere).
 std::string startingDirectory();

@@ -67,11 +67,12 @@ TEST_F(Config, TheWindowsDirectoryCopyWinsAndEachCallLooksAgain) {
     EXPECT_EQ(settings::readConfig("NOSECTION", "SAPI"), "");
 }
 
-TEST_F(Config, AnEmptySectionMeansKalimoAndValuesStopAt254Characters) {
-    std::string longValue(300, 'v');
+// Values are mostly paths: one cut short would name another place.
+TEST_F(Config, AnEmptySectionMeansKalimoAndValuesAreReadWhole) {
+    std::string longValue = "/" + std::string(300, 'v') + "/" + std::string(4000, 'w');
     write(windows_, "[KALIMO]\nPROG.HTM=browser\nLONGO=" + longValue + "\n");
     EXPECT_EQ(settings::readConfig("", "PROG.HTM"), "browser");
-    EXPECT_EQ(settings::readConfig("", "LONGO"), std::string(254, 'v'));
+    EXPECT_EQ(settings::readConfig("", "LONGO"), longValue);
 }
 
 TEST_F(Config, MarkersStandForTheProgramDirectory) {
