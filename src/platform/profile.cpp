@@ -94,7 +94,9 @@ std::string decodedText(const std::string& bytes, std::string& encoding, std::si
 void tellEncoding(const std::string& path, const std::string& encoding, std::size_t lacking) {
     static std::set<std::string> told;
     if (!told.insert(path + '\n' + encoding).second) return;
-    std::string note = lacking ? "; " + std::to_string(lacking) + " characters that code page 1252 lacks read as '?'" : "";
+    std::string note = lacking ? "; " + std::to_string(lacking) + (lacking == 1 ? " character" : " characters") +
+                                     " that code page 1252 lacks read as '?'"
+                               : "";
     std::fprintf(stderr, "%s: read as %s (the programs write code page 1252)%s\n", cp1252ToUtf8(path).c_str(),
                  encoding.c_str(), note.c_str());
 }

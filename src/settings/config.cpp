@@ -36,7 +36,7 @@ bool isAbsolute(const std::string& path) {
 }
 
 // `relative` taken from `base`, its "." and ".." steps walked, so the result reads as a
-// plain folder.
+// plain folder; a trailing separator stays, as the directory text is used as written.
 std::string joined(std::string base, const std::string& relative) {
     std::size_t from = 0;
     while (from <= relative.size()) {
@@ -52,6 +52,7 @@ std::string joined(std::string base, const std::string& relative) {
         }
         from = end + 1;
     }
+    if (!relative.empty() && isSeparator(relative.back())) base += separator;   // kept as written
     return base;
 }
 
