@@ -2,7 +2,9 @@
 // `kalimo preprocess` and `kalimo pho` commands.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "platform/message_box.h"
 #include "tts/letter_to_phoneme.h"
@@ -121,6 +123,55 @@ TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
         tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp("Bom dia, Ana! Tudo bem?"))))),
         1.0, 0.6);
     for (const std::string& l : lines) EXPECT_TRUE(l != "_ 50" && l != "y 50");
+}
+
+// The classes of words the spelling alone does not settle, each through `kalimo pho`:
+// the phoneme names of every word, ">" on the one that takes the stressed pitch.
+TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) GTEST_SKIP() << "bin/kalimo is not built";
+    struct Case {
+        const char* word;
+        const char* phonemes;
+    } cases[] = {
+        // an unaccented i between vowels is a glide; in hiatus it is a syllable
+        {"praia", "p r >a i a2"}, {"ideia", "i d >eh i a2"}, {"meio", "m >e i u"}, {"saiam", "s a >i a@ w@"},
+        {"raiz", "rr a >i s2"}, {"juiz", "j u >i s2"}, {"rainha", "rr a >i nh a2"}, {"ainda", "a >i@ d a2"},
+        {"moinho", "m o >i nh u"}, {"álcool", ">a w k oh w"}, {"joia", "j >oh i a2"}, {"areia", "a r >e i a2"},
+        // open and closed e, o: verbs against nouns, plurals that open the o
+        {"posso", "p >oh s u"}, {"velho", "v >eh lh u"}, {"jovem", "j >oh v e@ y@"}, {"metro", "m >eh t r u"},
+        {"fizeram", "f i z >eh r a@ w@"}, {"comeram", "k o m >e r a@ w@"}, {"olho", ">o lh u"},
+        {"olha", ">oh lh a2"}, {"ovo", ">o v u"}, {"ovos", ">oh v u s2"}, {"porto", "p >o r2 t u"},
+        {"portos", "p >oh r2 t u s2"}, {"jogos", "j >oh g u s2"}, {"nossos", "n >o s u s2"},
+        // a sounded u after g, q; the weak e of futebol; the s of trans-
+        {"linguiça", "l i@ g w >i s a2"}, {"pinguim", "p i@ g w >i@"}, {"tranquilo", "t r a@ k w >i l u"},
+        {"frequência", "f r e k w >e@ s i a2"}, {"seguinte", "s e g >i@ tx i"}, {"futebol", "f u tx i b >oh w"},
+        {"trânsito", "t r >a@ z i t u"}, {"pensar", "p e@ s >a r2"},
+        // everyday words of computers
+        {"site", "s >a y tx i"}, {"email", "i m >e y w"}, {"download", "d a w n l >o w dj i"},
+        {"login", "l >oh g i@"}, {"mouse", "m >a w z i"}, {"show", "x >o w"}, {"shopping", "x >oh p i@"},
+        {"internet", "i@ t e r2 n >eh tx i"}, {"web", "w >eh b i"}, {"software", "s >oh f tx i w eh r2"},
+        {"blog", "b l >oh g i"}, {"online", "o@ l >a y n i"},
+    };
+    std::string text;
+    for (const Case& c : cases) text += std::string(text.empty() ? "" : " ") + c.word;
+    std::string dir = kalimo::testing::makeTempDir();
+    ASSERT_EQ(runProgram("kalimo", {"pho", text}, {}, dir + "/pho"), 0);
+    // word -> its phonemes, from the comment line that opens each word
+    std::map<std::string, std::string> read;
+    std::string word;
+    for (const std::string& line : tts::splitLines(readFile(dir + "/pho"))) {
+        if (!line.empty() && line[0] == ';') {
+            word = line.substr(1);
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name, duration, position;
+        if (word.empty() || !(fields >> name >> duration) || name == "_") continue;
+        fields >> position;
+        std::string& out = read[word];
+        out += std::string(out.empty() ? "" : " ") + (position == "80" ? ">" : "") + name;
+    }
+    for (const Case& c : cases) EXPECT_EQ(read[c.word], c.phonemes) << c.word;
 }
 
 TEST(EngineCommands, PrintTheRewrittenTextAndThePhonemeLines) {
