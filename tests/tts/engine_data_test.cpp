@@ -141,7 +141,7 @@ TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
         {"posso", "p >oh s u"}, {"velho", "v >eh lh u"}, {"jovem", "j >oh v e@ y@"}, {"metro", "m >eh t r u"},
         {"fizeram", "f i z >eh r a@ w@"}, {"comeram", "k o m >e r a@ w@"}, {"olho", ">o lh u"},
         {"olha", ">oh lh a2"}, {"ovo", ">o v u"}, {"ovos", ">oh v u s2"}, {"porto", "p >o r2 t u"},
-        {"portos", "p >oh r2 t u s2"}, {"jogos", "j >oh g u s2"}, {"nossos", "n >o s u s2"},
+        {"portos", "p >oh r2 t u s2"}, {"jogos", "j >oh g u s2"}, {"nossos", "n >oh s u s2"},
         // a sounded u after g, q; the weak e of futebol; the s of trans-
         {"linguiça", "l i@ g w >i s a2"}, {"pinguim", "p i@ g w >i@"}, {"tranquilo", "t r a@ k w >i l u"},
         {"frequência", "f r e k w >e@ s i a2"}, {"seguinte", "s e g >i@ tx i"}, {"futebol", "f u tx i b >oh w"},
