@@ -2,6 +2,8 @@
 // `kalimo preprocess` and `kalimo pho` commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -172,6 +174,74 @@ TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
         out += std::string(out.empty() ? "" : " ") + (position == "80" ? ">" : "") + name;
     }
     for (const Case& c : cases) EXPECT_EQ(read[c.word], c.phonemes) << c.word;
+}
+
+// The tune of each kind of sentence, from the pitch targets the timing step gives.
+TEST_F(EngineData, GivesEachKindOfSentenceItsTune) {
+    struct Target {
+        double hertz;
+        bool stressed;
+        std::string word;
+    };
+    auto targets = [](const std::string& text) {
+        std::vector<Target> out;
+        std::string word;
+        for (const std::string& line : tts::timePhonemes(
+                 tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp(text))))), 1.0, 0.6)) {
+            if (!line.empty() && line[0] == ';') word = line.substr(1);
+            std::istringstream fields(line);
+            std::string name;
+            int duration = 0, position = 0, hertz = 0;
+            if (fields >> name >> duration >> position >> hertz) out.push_back({double(hertz), position == 80, word});
+        }
+        return out;
+    };
+    auto semitones = [](double a, double b) { return 12.0 * std::log2(a / b); };
+    auto median = [](std::vector<Target> t) {
+        std::sort(t.begin(), t.end(), [](const Target& a, const Target& b) { return a.hertz < b.hertz; });
+        return t[t.size() / 2].hertz;
+    };
+    auto lastStressed = [](const std::vector<Target>& t) {
+        std::size_t i = t.size() - 1;
+        while (i > 0 && !t[i].stressed) --i;
+        return i;
+    };
+    for (const char* text : {"O arquivo foi salvo na pasta de documentos.", "Onde você guardou o arquivo?",
+                             "O que você quer fazer agora?"}) {
+        // Statements, and questions that open with a question word, fall to a low end.
+        std::vector<Target> t = targets(text);
+        EXPECT_LE(semitones(t.back().hertz, median(t)), -2.0) << text;
+        EXPECT_LT(t[lastStressed(t)].hertz, t[lastStressed(t) - 1].hertz) << text;   // falling onto the nucleus
+    }
+    for (const char* text : {"Você quer salvar o arquivo?", "Ela mora perto da praia?"}) {
+        // A yes/no question rises on its last stressed syllable, the highest of all, and falls after it.
+        std::vector<Target> t = targets(text);
+        std::size_t nucleus = lastStressed(t);
+        EXPECT_GE(semitones(t[nucleus].hertz, median(t)), 2.0) << text;
+        for (const Target& other : t) EXPECT_LE(other.hertz, t[nucleus].hertz) << text;
+        ASSERT_LT(nucleus + 1, t.size()) << text;
+        EXPECT_LT(t.back().hertz, t[nucleus].hertz) << text;
+    }
+    {
+        // A list rises before each comma; an exclamation's nucleus is the highest of all.
+        std::vector<Target> beforeComma;
+        for (const Target& x : targets("Comprei leite, pão e manteiga.")) if (x.word == "leite") beforeComma.push_back(x);
+        ASSERT_EQ(beforeComma.size(), 3u);
+        EXPECT_GT(beforeComma[1].hertz, beforeComma[0].hertz);
+        EXPECT_GE(beforeComma[2].hertz, beforeComma[1].hertz);
+        std::vector<Target> e = targets("O arquivo foi apagado!");
+        for (const Target& other : e) EXPECT_LE(other.hertz, e[lastStressed(e)].hertz);
+        EXPECT_LE(semitones(e.back().hertz, e[lastStressed(e)].hertz), -6.0);
+    }
+    {
+        // Across a long phrase the accents come down: the first one stands above the last before the nucleus.
+        std::vector<Target> t = targets("O sistema leu todos os arquivos da pasta e mostrou a lista completa na tela.");
+        std::vector<double> accents;
+        for (const Target& x : t)
+            if (x.stressed) accents.push_back(x.hertz);
+        ASSERT_GE(accents.size(), 4u);
+        EXPECT_GE(semitones(accents.front(), accents[accents.size() - 2]), 1.5);
+    }
 }
 
 TEST(EngineCommands, PrintTheRewrittenTextAndThePhonemeLines) {
