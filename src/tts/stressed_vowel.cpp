@@ -49,13 +49,14 @@ int stressedVowel(const std::string& word) {
     State state = State::End;
     int result = 0;
     bool nasalEnd = false;   // the word ends in -am, -em
+    int finalI = 0;          // where the word's final i is
     for (int i = n; i >= 1; --i) {
         unsigned char c = static_cast<unsigned char>(w[i - 1]);
         switch (state) {
             case State::End:
                 if (isAeo(c)) result = i, state = State::Pen;
                 else if (c == 'u') result = i, state = State::AfterU;
-                else if (c == 'i') result = i, state = State::AfterI;
+                else if (c == 'i') result = finalI = i, state = State::AfterI;
                 else if (c == 's') state = State::End;
                 else if (c == 'm') state = State::AfterM;
                 else state = State::AfterCons;
@@ -92,8 +93,12 @@ int stressedVowel(const std::string& word) {
             case State::AfterU:
                 return (isAeo(c) || c == 'i') ? i : result;
             case State::AfterI:
-                if (isAeo(c)) result = i;
-                else if (c == 'u') state = State::AfterIU;
+                // The vowel before a final i is the diphthong's; one more vowel before
+                // it is a syllable of its own (goleai, torpedeei).
+                if (isAeo(c)) {
+                    if (result != finalI) return result;
+                    result = i;
+                } else if (c == 'u') state = State::AfterIU;
                 else return result;
                 break;
             case State::AfterIU:

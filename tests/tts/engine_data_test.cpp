@@ -69,7 +69,7 @@ TEST_F(EngineData, ReadsPortugueseAsABrazilianWould) {
         {"os amigos", "__ | u z | a ¨m >i ¨g u s2 __"},
         {"os olhos", "__ | u s2 | >oh ¨lh u s2 __"},   // a stressed vowel takes no liaison
         {"táxi", "__ | ¨t >a k ¨s i __"},
-        {"exame", "__ | e ¨z >a ¨m i __"},
+        {"exame", "__ | e ¨z >a@ ¨m i __"},
         {"quando aqui", "__ | ¨k w >a@ ¨d u | a ¨k >i __"},
     };
     for (const Case& c : cases) EXPECT_EQ(phonemes(c.text), c.phonemes) << c.text;

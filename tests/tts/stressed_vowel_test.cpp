@@ -20,6 +20,8 @@ TEST(StressedVowel, FollowsTheAccentOrTheRulesOfStress) {
         {"praia", 3}, {"ideias", 3}, {"meio", 2}, {"joia", 2}, {"passeiam", 5}, {"saiam", 3},
         {"dia", 2}, {"guia", 3}, {"Maria", 4}, {"ainda", 2}, {"rainha", 3}, {"moinho", 3},
         {"Coimbra", 3}, {"seguinte", 5}, {"quinta", 3}, {"juntos", 2}, {"cuidado", 5},
+        // a vowel before the diphthong of a final i is a syllable of its own
+        {"goleais", 5}, {"torpedeei", 8}, {"arrazoai", 7}, {"Uruguai", 6}, {"comprei", 6},
     };
     for (const Case& c : cases) EXPECT_EQ(tts::stressedVowel(kalimo::testing::cp(c.word)), c.position) << c.word;
 }
