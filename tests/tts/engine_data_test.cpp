@@ -148,6 +148,9 @@ TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
         {"linguiça", "l i@ g w >i s a2"}, {"pinguim", "p i@ g w >i@"}, {"tranquilo", "t r a@ k w >i l u"},
         {"frequência", "f r e k w >e@ s i a2"}, {"seguinte", "s e g >i@ tx i"}, {"futebol", "f u tx i b >oh w"},
         {"trânsito", "t r >a@ z i t u"}, {"pensar", "p e@ s >a r2"},
+        // a stressed a before a nasal consonant is nasal; a final -ém is a nasal diphthong
+        {"cama", "k >a@ m a2"}, {"banana", "b a n >a@ n a2"}, {"camarão", "k a m a r >a@ w@"},
+        {"também", "t a@ b >e@ y@"}, {"têm", "t >e@ y@"},
         // everyday words of computers
         {"site", "s >a y tx i"}, {"email", "i m >e y w"}, {"download", "d a w n l >o w dj i"},
         {"login", "l >oh g i@"}, {"mouse", "m >a w z i"}, {"show", "x >o w"}, {"shopping", "x >oh p i@"},
