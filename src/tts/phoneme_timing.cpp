@@ -66,6 +66,7 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
     int stressPercent = 100, accentState = 0;
     std::size_t wordLength = 0;
     std::string pattern = "555", previous = "_";
+    long phraseMs = 0;   // speech since the last pause, at the table's durations
     // Where the sounds begin and end: the named pauses outside take the edges' values,
     // the first of each edge its value and any more of them none.
     std::size_t firstSound = phonemes.size(), lastSound = 0;
@@ -84,7 +85,8 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
         } else if (line.find_first_not_of(std::string(">") + syllableMark) != std::string::npos) {
             removeMarks(line, stressPercent, accentState);
             int base;
-            if (line[0] == '_') {
+            bool pause = line[0] == '_';
+            if (pause) {
                 if (line == "_") base = 100;
                 else if (line.size() > 1 && line[1] == ' ') {
                     if (!readInteger(line.substr(2), base)) base = 100;
@@ -115,8 +117,12 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
             int level = digit ? pitchLevel(digit) : 0;
             if (level != 0) {
                 long hertz = static_cast<long>(static_cast<double>(level) * pitchFactor * baseFrequency()) / 100;
+                double fall = declinationFactor(phraseMs + static_cast<long>(base) * stressPercent * position / 10000);
+                if (fall < 1.0) hertz = static_cast<long>(static_cast<double>(hertz) * fall);
                 line += ' ' + std::to_string(position) + ' ' + std::to_string(hertz);
             }
+            // A pause ends the intonation phrase: the next starts from the top again.
+            phraseMs = pause ? 0 : phraseMs + static_cast<long>(base) * stressPercent / 100;
         } else {
             // An empty line closes a word; so does a line of marks without a phoneme.
             line.clear();

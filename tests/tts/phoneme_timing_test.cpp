@@ -57,6 +57,17 @@ TEST_F(PhonemeTiming, PutsFillersWhereTheVoiceLacksADiphone) {
     EXPECT_EQ(time({";055|L", "l", "", ";055|T", "t", ""}), (Lines{";L", "l 100", "", ";T", "_ 50", "t 100", ""}));
 }
 
+TEST_F(PhonemeTiming, LowersThePitchAcrossAPhraseAndStartsAgainAfterAPause) {
+    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=500\n_,=250\n[CHAVES]\n[PROSÓDIA]\n"
+                                        "TABHERTZ=0,0,0,0,0,100,120,0,0,0\nDECLINAÇÃO=10,15\n")));
+    // Targets at 250 ms (50 % of the first a: 2.5 % lower), then past the most (15 %),
+    // counted at the table's durations whatever the speed; a pause starts the next
+    // phrase at the top.
+    EXPECT_EQ(time({";565|A", "a", "a", ">a", "a", "", ";055|,", "_,", "", ";555|B", "a", ""}, 1.0, 0.5),
+              (Lines{";A", "a 250 50 224", "a 250", "a 362 80 234", "a 362 50 195", "", ";,", "_ 125", "", ";B",
+                     "a 250 50 224", ""}));
+}
+
 TEST_F(PhonemeTiming, TakesALineOfMarksAsTheEndOfAWord) {
     EXPECT_EQ(time({";565|A", ">", "a", ""}), (Lines{";A", "", "a 100 50 230", ""}));
 }
