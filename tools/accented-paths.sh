@@ -42,9 +42,9 @@ echo "== install into $prefix"
 cmake --install "$tree/build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
   { tail -20 "$work/install.log"; fail "the install failed"; }
 ini="$prefix/etc/kalimo/KALIMO.INI"
-# The programs read KALIMO.INI in code page 1252: the prefix must be written in it.
-grep -qF "PGMKALIMO=$(printf '%s' "$prefix/share/kalimo" | iconv -f UTF-8 -t CP1252)" "$ini" ||
-  fail "$ini does not name $prefix/share/kalimo in code page 1252"
+# The installed settings name no folder outright (the prefix's name cannot be misread
+# in any code page): the program directory is relative to the programs.
+grep -qxF "PGMKALIMO=../share/kalimo" "$ini" || fail "$ini does not name its data relative to the programs"
 
 echo "== the installed programs, for a user in $home"
 mkdir -p "$home"

@@ -445,15 +445,14 @@ TEST_F(Criaicone, AccentedFoldersSpeakAndLinkTheRealFile) {
     std::ofstream(omega) << "#!/bin/sh\n";
     const std::string built = (fs::path(KALIMO_BIN_DIR).parent_path() / "share" / "kalimo").string();
     fs::create_directory_symlink(built, home + "/voz");
-    // The build's settings, moved to the voice data under the accented home.
-    std::string ini = readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI");
-    const std::string from = platform::corePath(built), to = platform::corePath(home + "/voz");
-    for (std::size_t at = ini.find(from); at != std::string::npos; at = ini.find(from, at + to.size()))
-        ini.replace(at, from.size(), to);
-    ASSERT_NE(ini.find(platform::utf8ToCp1252("/João/voz/letras/")), std::string::npos) << ini;
+    // The user's own settings point at the voice data under the accented home; the
+    // rest comes from the installed file, its '@' folders now under that home too.
+    const std::string to = platform::corePath(home + "/voz");
+    const std::string folders = "[TRADUTOR]\nDIRLETRAS=" + to + "/letras/\nDIRDIFONES=" + to + "/difones/\n";
+    ASSERT_NE(to.find(platform::utf8ToCp1252("/João/voz")), std::string::npos) << to;
 
     for (const char* kind : {"LNK", "DESKTOP"}) {
-        userSettings = ini + "\n[KALIMO]\nATALHO=" + kind + "\n";
+        userSettings = "[KALIMO]\nPGMKALIMO=" + to + "\nATALHO=" + kind + "\n" + folders;
         // Tab lists the folder (the Omega name first, '?' sorting before letters).
         Outcome r = run("key Tab\n" + answers("", "Omega", "", "key Enter\n"), programs, "file:" + home + "/heard.wav");
         ASSERT_EQ(r.exitCode, 0) << kind << r.errors << r.screen;

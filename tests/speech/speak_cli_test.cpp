@@ -37,6 +37,15 @@ TEST(KalimoSpeak, WritesTheRecordingsInOrder) {
     std::filesystem::remove_all(dir);
 }
 
+// A file that cannot be made is a failure, said before anything is spoken.
+TEST(KalimoSpeak, AFileThatCannotBeWrittenFails) {
+    std::string dir = makeTempDir();
+    EXPECT_NE(runProgram("kalimo", {"speak", "oi", "-w", dir + "/naoexiste/x.wav"}, {}, "", dir + "/err.txt"), 0);
+    EXPECT_EQ(readFile(dir + "/err.txt"),
+              "kalimo speak: " + dir + "/naoexiste/x.wav cannot be written: No such file or directory\n");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(KalimoNumbers, PrintsTheWords) {
     std::string dir = makeTempDir();
     EXPECT_EQ(runProgram("kalimo", {"numbers", "1001000"}, {}, dir + "/out.txt"), 0);
