@@ -131,7 +131,7 @@ TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
 // The classes of words the spelling alone does not settle, each through `kalimo pho`:
 // the phoneme names of every word, ">" on the one that takes the stressed pitch.
 TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
-    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) GTEST_SKIP() << "bin/kalimo is not built";
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) KALIMO_SKIP_OR_FAIL_ON_CI("bin/kalimo is not built");
     struct Case {
         const char* word;
         const char* phonemes;
