@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ci.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -13,7 +14,7 @@ using namespace kalimo::testing;
 
 TEST(Installation, AMovedInstallationStillFindsItsVoices) {
     const std::string data = std::string(KALIMO_BIN_DIR) + "/../share/kalimo";
-    if (!fs::exists(data + "/letras3/_49.wav")) GTEST_SKIP() << "voice data not built";
+    if (!fs::exists(data + "/letras3/_49.wav")) KALIMO_SKIP_OR_FAIL_ON_CI("voice data not built");
     const std::string dir = makeTempDir();
     const std::string first = dir + "/primeira instala\xC3\xA7\xC3\xA3o", moved = dir + "/outro lugar/movida";
     ASSERT_EQ(runProgram(KALIMO_CMAKE_COMMAND, {"--install", KALIMO_BUILD_DIR, "--prefix", first}, {},

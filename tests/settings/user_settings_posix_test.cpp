@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "support/ci.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ const std::string kData = std::string(KALIMO_BIN_DIR) + "/../share/kalimo";
 class UserSettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kData + "/letras3/_49.wav")) GTEST_SKIP() << "voice data not built";
+        if (!fs::exists(kData + "/letras3/_49.wav")) KALIMO_SKIP_OR_FAIL_ON_CI("voice data not built");
         dir = makeTempDir();
         fs::create_directories(dir + "/.config/kalimo");
         userFile = dir + "/.config/kalimo/KALIMO.INI";

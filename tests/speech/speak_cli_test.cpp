@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ci.h"
 #include "support/world.h"
 
 using namespace kalimo::testing;
@@ -16,7 +17,7 @@ std::string samplesOf(const std::string& wav) { return wav.size() > 44 ? wav.sub
 TEST(KalimoSpeak, WritesTheRecordingsInOrder) {
     // Speech at the configured speed (3) takes the recordings said at its pace.
     std::string letters = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras3/";
-    if (!std::filesystem::exists(letters + "_49.wav")) GTEST_SKIP() << "voice data not built";
+    if (!std::filesystem::exists(letters + "_49.wav")) KALIMO_SKIP_OR_FAIL_ON_CI("voice data not built");
     std::string dir = makeTempDir();
     std::string out = dir + "/x.wav";
     int code = runProgram("kalimo", {"speak", "12-34, 007!", "-w", out},

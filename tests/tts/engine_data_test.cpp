@@ -15,6 +15,7 @@
 #include "tts/prosody.h"
 #include "tts/text.h"
 #include "tts_fixture.h"
+#include "support/ci.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
 // The classes of words the spelling alone does not settle, each through `kalimo pho`:
 // the phoneme names of every word, ">" on the one that takes the stressed pitch.
 TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
-    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) GTEST_SKIP() << "bin/kalimo is not built";
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) KALIMO_SKIP_OR_FAIL_ON_CI("bin/kalimo is not built");
     struct Case {
         const char* word;
         const char* phonemes;
@@ -248,7 +249,7 @@ TEST_F(EngineData, GivesEachKindOfSentenceItsTune) {
 }
 
 TEST(EngineCommands, PrintTheRewrittenTextAndThePhonemeLines) {
-    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) GTEST_SKIP() << "bin/kalimo is not built";
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) KALIMO_SKIP_OR_FAIL_ON_CI("bin/kalimo is not built");
     std::string dir = kalimo::testing::makeTempDir();
     ASSERT_EQ(runProgram("kalimo", {"preprocess", "O Dr. Silva tem 2 filhos."}, {}, dir + "/pre"), 0);
     EXPECT_EQ(readFile(dir + "/pre"), "O doutor Silva tem dois  filhos.\n");

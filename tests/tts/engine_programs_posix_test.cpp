@@ -106,6 +106,7 @@ TEST_F(EnginePrograms, CriaiconeSpeaksEveryPromptThroughTheEngineAndAKeyCutsIt) 
     fs::create_directories(home + "/.config/kalimo");
     // The user's own settings hold only what differs; the rest comes from the installed file.
     std::ofstream(home + "/.config/kalimo/KALIMO.INI") << "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n";
+    std::ofstream(home + "/prog") << "#!/bin/sh\n";   // the program answered exists: no beep for a missing one
     auto run = [&](const std::string& keys) {
         std::ofstream(home + "/keys.txt") << keys;
         fs::remove(home + "/sound.log");

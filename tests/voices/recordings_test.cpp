@@ -17,6 +17,7 @@
 
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "support/ci.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ double goertzelPower(const std::vector<std::uint8_t>& s, double hz) {
 
 #define SKIP_WITHOUT_VOICE_DATA()                                                                \
     do {                                                                                         \
-        if (!fs::is_directory(kLetters)) GTEST_SKIP() << "voice data not built (KALIMO_VOICES)"; \
+        if (!fs::is_directory(kLetters)) KALIMO_SKIP_OR_FAIL_ON_CI("voice data not built (KALIMO_VOICES)"); \
     } while (0)
 
 TEST(Recordings, EverySpokenSoundIsThereInThePlayersFormat) {
