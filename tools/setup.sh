@@ -28,6 +28,8 @@ test_packages=(
   dex libglib2.0-bin
   clang libclang-rt-14-dev
   hyperfine valgrind time bc pulseaudio pulseaudio-utils libpulse-dev sox
+  # The tune bench tracks pitch with numpy.
+  python3-numpy
   # The desktop speech service and its espeak-ng module: the tests run a private daemon.
   speech-dispatcher speech-dispatcher-espeak-ng
 )

@@ -119,7 +119,7 @@ TEST(ShellLinkFile, ReadOnlyFolderIsRefused) {
 
 TEST(ShellLinkFile, ExternalReaderSeesTargetAndWorkingDirectory) {
     const std::string lnkinfo = platform::onSearchPath("lnkinfo");
-    if (lnkinfo.empty()) GTEST_SKIP() << "lnkinfo not installed";
+    if (lnkinfo.empty()) KALIMO_SKIP_OR_FAIL_ON_CI("lnkinfo not installed");
     TempDir dir;
     const std::string file = dir.path + "/atalho.lnk";
     const std::string report = dir.path + "/report.txt";
@@ -407,7 +407,7 @@ TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
     EXPECT_EQ(filesIn(dir.path).size(), 1u);
 
     const std::string validate = platform::onSearchPath("desktop-file-validate");
-    if (validate.empty()) GTEST_SKIP() << "desktop-file-validate not installed";
+    if (validate.empty()) KALIMO_SKIP_OR_FAIL_ON_CI("desktop-file-validate not installed");
     TempDir reports;
     const std::string report = reports.path + "/validate.txt";
     for (const auto& q : quoting) {

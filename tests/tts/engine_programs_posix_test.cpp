@@ -136,10 +136,41 @@ TEST_F(EnginePrograms, EveryStartUpFaultIsToldOnStandardError) {
     }
 }
 
+TEST_F(EnginePrograms, SpeechStartsAtOnceAndEndsSoonWhileASentenceKeepsItsPause) {
+    // Audible: louder than 40 dB below full scale.
+    auto audible = [](std::int16_t v) { return v > 327 || v < -327; };
+    struct Case {
+        const char* text;
+        double leadMs;   // a stop opens with its closure
+    };
+    for (const Case& c : {Case{"a", 10}, Case{"Olá, tudo bem?", 10}, Case{"Tecla", 50}, Case{"Bom dia. Tudo bem?", 50}}) {
+        std::string wav = home + "/fala.wav", err = home + "/err.txt";
+        ASSERT_EQ(runProgram("kalimo", {"tts", c.text, "-w", wav}, environment(), "", err), 0) << readFile(err);
+        std::string bytes = readFile(wav);
+        ASSERT_GT(bytes.size(), 44u);
+        std::vector<std::int16_t> s((bytes.size() - 44) / 2);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<std::int16_t>(formats::getLittle16(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 44 + 2 * i));
+        std::vector<std::size_t> loud;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (audible(s[i])) loud.push_back(i);
+        ASSERT_FALSE(loud.empty()) << c.text;
+        EXPECT_LE(loud.front() / 16.0, c.leadMs) << c.text;
+        EXPECT_LE((s.size() - 1 - loud.back()) / 16.0, 200.0) << c.text;
+        // The longest quiet stretch inside: the full stop between two sentences.
+        std::size_t longest = 0;
+        for (std::size_t i = 1; i < loud.size(); ++i) longest = std::max(longest, loud[i] - loud[i - 1]);
+        if (std::string(c.text).find(". ") != std::string::npos) {
+            EXPECT_GE(longest / 16.0, 300.0) << c.text;
+        }
+    }
+}
+
 TEST_F(EnginePrograms, CriaiconeSpeaksEveryPromptThroughTheEngineAndAKeyCutsIt) {
     fs::create_directories(home + "/.config/kalimo");
     // The user's own settings hold only what differs; the rest comes from the installed file.
     std::ofstream(home + "/.config/kalimo/KALIMO.INI") << "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n";
+    std::ofstream(home + "/prog") << "#!/bin/sh\n";   // the program answered exists: no beep for a missing one
     auto run = [&](const std::string& keys) {
         std::ofstream(home + "/keys.txt") << keys;
         fs::remove(home + "/sound.log");

@@ -34,10 +34,14 @@ namespace {
 
 // ---- process-wide terminal state (signal handlers reach it) ---------------------
 // Leaves the alternate screen last, so that nothing of ours stays on the shell's
-// screen. CAN first ends a sequence that a signal may have cut in half.
-constexpr char restoreSequence[] = "\x18\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0t";
-// Title saved, alternate screen, no autowrap (the last column stays put), no cursor.
-constexpr char setupSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+// screen. CAN first ends a sequence that a signal may have cut in half. The keyboard
+// modes go back before the screen does: a terminal keeps them per screen.
+constexpr char restoreSequence[] = "\x18\x1b[<u\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0t";
+// Title saved, alternate screen, no autowrap (the last column stays put), no cursor;
+// pastes marked (bracketed paste), and where the terminal offers the progressive
+// keyboard protocol, every key reported with its release and text (flags 1, 2, 8
+// and 16), so that Ctrl alone can silence. Terminals without them ignore both.
+constexpr char setupSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[>27u\x1b[?2004h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 
 struct termios savedModes;
 struct termios rawModes;
@@ -465,17 +469,22 @@ private:
         WindowHandle w = hostWindow();
         if (!w) return;
         for (const KeyStroke& k : keys) {
+            if (k.release) {
+                // Key state bits of a release: it was down, it is going up.
+                send(w, isSystemKeyStroke(k) ? WM_SYSKEYUP : WM_KEYUP, k.virtualKey, k.modifiers, 0xC0000001);
+                continue;
+            }
             if (k.virtualKey) send(w, isSystemKeyStroke(k) ? WM_SYSKEYDOWN : WM_KEYDOWN, k.virtualKey, k.modifiers);
             if (k.character >= 0) send(w, WM_CHAR, k.character, k.modifiers);
         }
     }
 
-    static void send(WindowHandle w, std::uint32_t message, int wParam, std::uint8_t mods) {
+    static void send(WindowHandle w, std::uint32_t message, int wParam, std::uint8_t mods, LParam lParam = 1) {
         Message m;
         m.window = w;
         m.message = message;
         m.wParam = static_cast<WParam>(wParam);
-        m.lParam = 1;   // repeat count
+        m.lParam = lParam;   // repeat count, and for a release its state bits
         m.keyState = mods;
         postInputMessage(m);
     }
