@@ -42,9 +42,11 @@ std::string completedPath(const std::string& typed) {
     return here;
 }
 
-void giveUp() {
+// Giving up is no failure: true, for the dialogue to return.
+bool giveUp() {
     speech::flushKeys();
     speech::writelnSpeak("Desistiu");
+    return true;
 }
 
 // A refusal: the error beep, then the reason said and shown.
@@ -66,16 +68,25 @@ const char* nameRefusal(const std::string& name) {
     }
     return nullptr;
 }
+
+// A real name behind a path (a short name can hide it) that no shortcut may hold.
+bool refusedPath(const std::string& path, const char* reasonUtf8) {
+    if (!platform::hostPathHasControl(path)) return false;
+    refuse(reasonUtf8);
+    return true;
+}
 }  // namespace
 
-void shortcutDialogue() {
-    speech::writelnSpeak(text("Que programa o ícone acionará? "));
+bool shortcutDialogue() {
     std::string program;
-    chooser::chooseFile(10, program);
-    std::cout << program << std::flush;
-    lineEnd();
-    if (program.empty()) return giveUp();
-    program = completedPath(program);
+    do {
+        speech::writelnSpeak(text("Que programa o ícone acionará? "));
+        chooser::chooseFile(10, program);
+        std::cout << program << std::flush;
+        lineEnd();
+        if (program.empty()) return giveUp();
+        program = completedPath(program);
+    } while (refusedPath(program, "O nome do programa tem um caractere de controle"));
     // Said once; a shortcut to a program that is not there yet is still made.
     if (!platform::fileExists(program) && !platform::isDirectory(program)) refuse("O programa não existe");
 
@@ -90,10 +101,12 @@ void shortcutDialogue() {
         refuse(refusal);
     }
 
-    speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
     std::string workingDirectory;
-    speech::readLineSpoken(workingDirectory);
-    workingDirectory = platform::withHomeExpanded(workingDirectory);
+    do {
+        speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
+        speech::readLineSpoken(workingDirectory);
+        workingDirectory = platform::withHomeExpanded(workingDirectory);
+    } while (refusedPath(workingDirectory, "O nome da pasta tem um caractere de controle"));
     if (!workingDirectory.empty() && !platform::isDirectory(workingDirectory)) refuse("O diretório não existe");
 
     std::uint8_t letter, extended;
@@ -143,18 +156,19 @@ void shortcutDialogue() {
     if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
         refuse("Não foi possível gravar o ícone na área de trabalho");
         giveUp();
-        return;
+        return false;
     }
     speech::writelnSpeak(text("Ícone ") + name + text(" criado na área de trabalho"));
+    return true;
 }
 
 void runCriaicone() {
     speech::speechInit(0, "");
     speech::writelnSpeak(text("Criador de ícone na área de trabalho"));
     lineEnd();
-    shortcutDialogue();
+    const bool written = shortcutDialogue();
     speech::speechDone();
-    console::closeConsole();
+    console::closeConsole(written ? 0 : 1);
 }
 
 }  // namespace app

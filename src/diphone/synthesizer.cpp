@@ -134,15 +134,28 @@ bool appendUnit(const std::string& name, int mode, double factor) {
     }
     auto m = static_cast<std::size_t>(std::max(0.0, static_cast<double>(k) * factor));
     std::vector<std::uint8_t> samples(m);
-    if (std::fseek(db.data, static_cast<long>(record->offset), SEEK_SET) != 0) return true;
-    samples.resize(std::fread(samples.data(), 1, m, db.data));
+    // The database cut short under the open voice: what it no longer gives is a beep.
+    const bool placed = std::fseek(db.data, static_cast<long>(record->offset), SEEK_SET) == 0;
+    if (placed) samples.resize(std::fread(samples.data(), 1, m, db.data));
+    if (!placed || samples.size() < m) {
+        std::clearerr(db.data);
+        flushOutput();
+        sound::missingSound(db.diphones + db.name + ".DIF");
+        return true;
+    }
     append(samples.data(), samples.size());
     return true;
 }
 
 bool appendLetterSound(const std::string& name) {
-    std::FILE* f = std::fopen(host(db.letters + name + ".wav").c_str(), "rb");
-    if (!f) return false;
+    const std::string path = db.letters + name + ".wav";
+    std::FILE* f = std::fopen(host(path).c_str(), "rb");
+    if (!f) {
+        // A character's recording gone: the beep in its place.
+        flushOutput();
+        sound::missingSound(path);
+        return true;
+    }
     formats::FileReader reader(f);
     formats::WavFileLayout layout;
     bool ok = formats::readWavFileHeader(reader, layout) && layout.dataLength > 0;

@@ -17,6 +17,7 @@
 #include "sound/sound.h"
 #include "settings/start_directory.h"
 #include "sound/state.h"
+#include "speech/speaking.h"
 
 namespace speech {
 
@@ -111,7 +112,22 @@ bool openServer(int kind) {
     int pitch = settings::integerSetting("SERVFALA", "TOM", settings::serverPitchRange(kind));
     sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
     sound::serverType = kind;
+    if (!sound::serverActive) {
+        std::fprintf(stderr, "kalimo: the speech server of kind %d cannot be opened; speaking with the built-in "
+                             "voice (%s)\n", kind, servers::serverOpenFailure(kind).c_str());
+        speakText(platform::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
+    }
     return sound::serverActive;
+}
+
+void leaveFailedServer() {
+    std::string why = servers::serverFailure();
+    if (why.empty()) why = "it did not take a text";
+    servers::serverAbandon();
+    sound::serverActive = false;
+    std::fprintf(stderr, "kalimo: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
+                 sound::serverType, why.c_str());
+    speakText(platform::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }
 
 void speechDone() {

@@ -254,6 +254,13 @@ std::vector<std::string> tagWords(const std::string& text) {
             key = std::string(2, text[i]);
             word = std::string(1, text[i]);
             ++i;
+            // A run of question or exclamation marks, blanks between them or not (what a
+            // row of characters the code page cannot hold becomes), ends one sentence:
+            // one pause, not one for each.
+            if (word == "?" || word == "!")
+                for (std::size_t next = i; next < n && (text[next] == '?' || text[next] == '!' || text[next] == ' ');) {
+                    if (text[next++] != ' ') i = next;
+                }
         } else {
             std::size_t start = i;
             while (i < n && isTextLetter(text[i])) ++i;

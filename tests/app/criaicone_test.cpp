@@ -327,7 +327,7 @@ TEST_F(Criaicone, AnUnwritableDesktopIsSaidAndGivenUp) {
     for (const std::string& where : {file, home + "/nao-existe/Desktop"}) {
         desktop = where;
         Outcome r = run(answers("prog", "Nome", "", "key Enter\n"), "", "");
-        EXPECT_EQ(r.exitCode, 0) << where << "\n" << r.errors;
+        EXPECT_EQ(r.exitCode, 1) << where << "\n" << r.errors;   // said, and not a success
         EXPECT_EQ(count(r.sounds, beep), 1) << where << "\n" << r.sounds;
         EXPECT_EQ(count(r.screen, "Não foi possível gravar o ícone na área de trabalho"), 1) << where << "\n"
                                                                                               << r.screen;
@@ -431,6 +431,33 @@ TEST_F(Criaicone, TheShortcutKindFollowsTheSetting) {
 }
 
 // A user whose home, voice data and programs all lie in accented folders, as many
+// A real name with a line break, reached by the short name the chooser shows for it,
+// would add keys to the launcher: the program picked from the list and the working
+// folder typed by its short name are refused with the beep and the reason, asked
+// again, and the launcher holds only what was answered afterwards.
+TEST_F(Criaicone, ARealNameWithAControlCharacterIsRefusedWhereItIsChosen) {
+    atalho = "DESKTOP";
+    const std::string programs = home + "/progs";
+    fs::create_directories(programs);
+    std::ofstream(programs + "/a\nExec=sh -c id>X\nX=.sh") << "#!/bin/sh\n";
+    std::ofstream(programs + "/z.sh") << "#!/bin/sh\n";
+    const std::string folder = home + "/p\tX";
+    fs::create_directories(folder);
+    const std::string typedFolder = platform::corePath(folder);
+    ASSERT_EQ(typedFolder.find('\t'), std::string::npos);
+    // Tab lists the folder and Enter picks its first entry, the one with the line break.
+    Outcome r = run("key Tab\nkey Enter\n" + answers("z.sh", "Jogo", platform::cp1252ToUtf8(typedFolder),
+                                                      "key Enter\nkey Enter\n"),   // folder asked again: none; no key
+                    programs);
+    EXPECT_EQ(r.exitCode, 0) << r.errors << r.screen;
+    EXPECT_EQ(count(r.sounds, beep), 2) << r.sounds;
+    EXPECT_EQ(count(r.screen, "O nome do programa tem um caractere de controle"), 1) << r.screen;
+    EXPECT_EQ(count(r.screen, "O nome da pasta tem um caractere de controle"), 1) << r.screen;
+    EXPECT_EQ(count(r.screen, "Que programa o ícone acionará?"), 2) << r.screen;
+    const std::string launcher = readFile(desktop + "/Jogo.desktop");
+    EXPECT_EQ(launcher, "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Jogo\nExec=\"" + programs + "/z.sh\"\n");
+}
+
 // Brazilian names are: the settings there (in code page 1252, as they are read) are
 // found and spoken with, and a program whose name the code page cannot hold is
 // linked by its real name, not by the short name the chooser reached it with.

@@ -105,6 +105,9 @@ TEST_F(Prosody, TagsWordsAndChoosesPatterns) {
     EXPECT_EQ(tts::tagWords("Bom dia, Ana!"),
               (std::vector<std::string>{"[--]", "[XX]Bom", "[XX]dia", "[,,],", "[XX]Ana", "[!!]!", "[--]"}));
     EXPECT_EQ(tts::tagWords("..."), (std::vector<std::string>{"[--]", "[.-].", "[--]"}));
+    // A run of question or exclamation marks ends one sentence, not one each.
+    EXPECT_EQ(tts::tagWords("Ana??? ?! ?? Sim"),
+              (std::vector<std::string>{"[--]", "[XX]Ana", "[?" "?]?", "[--]", "[XX]Sim"}));
     EXPECT_EQ(tts::tagWords("  "), (std::vector<std::string>{"[--]"}));
 
     EXPECT_EQ(tts::choosePatterns(tts::tagWords("Casa de Ana?")),

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/base64.h"
 #include "platform/backend.h"
 #include "platform/cell_surface.h"
 #include "platform/codepage.h"
@@ -194,30 +195,6 @@ void removeSignals() {
 void restoreAtExit() {
     giveBack();
     terminalOwned = 0;
-}
-
-std::string base64(const std::string& bytes) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += digits[(v >> 6) & 63];
-        out += digits[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
 }
 
 // A title as the terminal may show it: UTF-8 without any control code.
@@ -430,7 +407,7 @@ public:
     bool setClipboard(const std::string& text) override {
         clipboard_ = text;
         // The host terminal may take it too (OSC 52); it answers nothing.
-        if (started_) writeString("\x1b]52;c;" + base64(cp1252ToUtf8(text)) + "\a");
+        if (started_) writeString("\x1b]52;c;" + formats::base64(cp1252ToUtf8(text)) + "\a");
         return true;
     }
     bool getClipboard(std::string& text) override {
