@@ -1,8 +1,10 @@
-// tts_first_chunk_bench: how soon the Portuguese engine has sound for the player, for
-// a 30-word sentence: from the text handed to ttsSpeak to the first chunk handed to the
-// WAV player (front end, synthesis of the first half second), beside espeak-ng's time
-// from its synthesis call to its first audio callback, in one run. The sound goes to
-// the headless world's device; the figures are wall-clock medians.
+// tts_first_chunk_bench: how soon the Portuguese engine is heard, for a 30-word
+// sentence: from the text handed to ttsSpeak to its first audible sample (above -40 dB
+// of full scale) as a device playing the chunks from the first hand-over would sound it
+// (front end, synthesis of the first half second, and any silence before the speech),
+// beside espeak-ng's time from its synthesis call to its first audible sample the same
+// way, in one run. The sound goes to the headless world's device; the figures are
+// wall-clock medians.
 //
 //   build/bin/tts_first_chunk_bench [RUNS]
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <espeak-ng/speak_lib.h>
 
 #include "console/screen.h"
+#include "formats/byte_order.h"
+#include "formats/riff.h"
 #include "platform/codepage.h"
 #include "platform/headless.h"
 #include "tts/engine.h"
@@ -30,18 +34,35 @@ const char* const sentence =
     "Cada pergunta do criador de ícones é falada em voz alta, e qualquer tecla cala a fala no mesmo instante, "
     "para que a pessoa saiba sempre onde está e o que escreveu.";
 
-Clock::time_point firstChunkAt;
-bool sawChunk = false;
-
-Clock::time_point engineFirstAudio;
-bool engineSawAudio = false;
-int engineCallback(short*, int count, espeak_EVENT*) {
-    if (count > 0 && !engineSawAudio) {
-        engineSawAudio = true;
-        engineFirstAudio = Clock::now();
-        return 1;   // the rest is not needed
+// Where the first audible sample of a stream is heard: samples arrive in blocks, and
+// a device starts sounding at the first block and plays on at the stream's rate, so a
+// sample is heard when its block has arrived and the samples before it have played.
+struct FirstSound {
+    explicit FirstSound(int r) : rate(r) {}
+    int rate;
+    long samples = 0;  // so far
+    Clock::time_point start, heard;
+    bool found = false;
+    void reset() { samples = 0, found = false; }
+    void block(const std::int16_t* s, long n) {
+        const Clock::time_point now = Clock::now();
+        if (samples == 0) start = now;
+        for (long i = 0; i < n && !found; ++i)
+            if (s[i] > 327 || s[i] < -327) {
+                found = true;
+                auto played = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                    static_cast<double>(samples + i) / rate));
+                heard = std::max(now, start + played);
+            }
+        samples += n;
     }
-    return 0;
+};
+
+FirstSound ours(16000), peers(22050);
+
+int engineCallback(short* wav, int count, espeak_EVENT*) {
+    if (count > 0 && wav) peers.block(wav, count);
+    return peers.found ? 1 : 0;   // the rest is not needed
 }
 
 double median(std::vector<double> v) {
@@ -54,9 +75,11 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // Every chunk the engine hands over passes here first (the link wraps the player's call).
 extern "C" void __real__ZN5audio13playWavBufferEPKhm(const std::uint8_t* image, std::size_t size);
 extern "C" void __wrap__ZN5audio13playWavBufferEPKhm(const std::uint8_t* image, std::size_t size) {
-    if (!sawChunk) {
-        sawChunk = true;
-        firstChunkAt = Clock::now();
+    if (!ours.found && size > formats::wavHeaderSize) {
+        std::vector<std::int16_t> s((size - formats::wavHeaderSize) / 2);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<std::int16_t>(formats::getLittle16(image + formats::wavHeaderSize + 2 * i));
+        ours.block(s.data(), static_cast<long>(s.size()));
     }
     __real__ZN5audio13playWavBufferEPKhm(image, size);
 }
@@ -80,20 +103,20 @@ int main(int argc, char** argv) {
     }
     espeak_SetSynthCallback(engineCallback);
     auto oursOnce = [&]() {
-        sawChunk = false;
+        ours.reset();
         auto start = Clock::now();
         tts::ttsSpeak(text);
-        if (!sawChunk) std::exit(1);
+        if (!ours.found) std::exit(1);
         tts::ttsStop();
-        return ms(firstChunkAt - start);
+        return ms(ours.heard - start);
     };
     auto peerOnce = [&]() {
-        engineSawAudio = false;
+        peers.reset();
         auto start = Clock::now();
         espeak_Synth(sentence, std::char_traits<char>::length(sentence) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                      nullptr, nullptr);
-        if (!engineSawAudio) std::exit(1);
-        return ms(engineFirstAudio - start);
+        if (!peers.found) std::exit(1);
+        return ms(peers.heard - start);
     };
     // Warm: blocks of runs of one, then of the other, in turn, so that both meet the
     // same load and clock speed; the first run of a block warms the caches and is not
@@ -131,9 +154,9 @@ int main(int argc, char** argv) {
 
     double o = median(ours), p = median(peer);
     double oMin = *std::min_element(ours.begin(), ours.end()), pMin = *std::min_element(peer.begin(), peer.end());
-    std::printf("engine: text to first chunk queued      %8.3f ms median, %8.3f ms fastest\n", o, oMin);
+    std::printf("engine: text to first audible sample    %8.3f ms median, %8.3f ms fastest\n", o, oMin);
     std::printf("  of which the front end                %8.3f ms median\n", median(front));
-    std::printf("espeak-ng: text to first audio callback %8.3f ms median, %8.3f ms fastest\n", p, pMin);
+    std::printf("espeak-ng: text to first audible sample %8.3f ms median, %8.3f ms fastest\n", p, pMin);
     std::printf("ours / peer = %.3f median, %.3f fastest (target <= 2)\n", o / p, oMin / pMin);
     if (!coldOurs.empty()) {
         double co = median(coldOurs), cp = median(coldPeer);

@@ -2,8 +2,8 @@
 # Builds, tests and installs KALIMO from folders with accents in their names, as many
 # Brazilian users' folders are, and checks that the installed programs speak and
 # write their shortcut from a home folder with accents too:
-#   the source in .../ação/kalimo, built there and its tests run (their temporary
-#   folders in .../temporário);
+#   the source in .../Área de trabalho/ação/kalimo (accents and blanks), built there
+#   and its tests run (their temporary folders in .../pasta temporária);
 #   installed with "cmake --install --prefix .../Conceição/kalimo";
 #   the installed kalimo and criaicone run for a user whose home is .../João.
 # Usage: bash tools/accented-paths.sh [WORK-DIR]  (default: a new temporary folder,
@@ -16,7 +16,7 @@ work=${1:-$(mktemp -d)}
 # Open to all, as a home's folders are: one test runs as an ordinary user.
 mkdir -p "$work" && chmod a+rx "$work"
 [ $# -ge 1 ] || { [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT; }
-tree="$work/ação/kalimo"
+tree="$work/Área de trabalho/ação/kalimo"
 prefix="$work/Conceição/kalimo"
 home="$work/João"
 fail() { echo "accented-paths: $*" >&2; exit 1; }
@@ -33,8 +33,8 @@ fi
   { tail -30 "$work/build.log"; fail "the build failed"; }
 
 echo "== tests of the accented build, with accented temporary folders"
-mkdir -p "$work/temporário"
-(cd "$tree" && TMPDIR="$work/temporário" KALIMO_BUILD_DIR=build bash tools/test.sh > "$work/test.log" 2>&1) ||
+mkdir -p "$work/pasta temporária"
+(cd "$tree" && TMPDIR="$work/pasta temporária" KALIMO_BUILD_DIR=build bash tools/test.sh > "$work/test.log" 2>&1) ||
   { grep -E "Failed|FAILED" "$work/test.log" | head -30; fail "tests failed in $tree"; }
 grep -E "tests passed" "$work/test.log"
 
@@ -42,9 +42,9 @@ echo "== install into $prefix"
 cmake --install "$tree/build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
   { tail -20 "$work/install.log"; fail "the install failed"; }
 ini="$prefix/etc/kalimo/KALIMO.INI"
-# The programs read KALIMO.INI in code page 1252: the prefix must be written in it.
-grep -qF "PGMKALIMO=$(printf '%s' "$prefix/share/kalimo" | iconv -f UTF-8 -t CP1252)" "$ini" ||
-  fail "$ini does not name $prefix/share/kalimo in code page 1252"
+# The installed settings name no folder outright (the prefix's name cannot be misread
+# in any code page): the program directory is relative to the programs.
+grep -qxF "PGMKALIMO=../share/kalimo" "$ini" || fail "$ini does not name its data relative to the programs"
 
 echo "== the installed programs, for a user in $home"
 mkdir -p "$home"

@@ -24,8 +24,12 @@ test_packages=(
   libgtest-dev
   xvfb xauth xdotool imagemagick tmux
   liblnk-utils desktop-file-utils
+  # Two desktops' own ways of starting a launcher (dex, gio), which the launcher tests run.
+  dex libglib2.0-bin
   clang libclang-rt-14-dev
   hyperfine valgrind time bc pulseaudio pulseaudio-utils libpulse-dev sox
+  # The tune bench tracks pitch with numpy.
+  python3-numpy
   # The desktop speech service and its espeak-ng module: the tests run a private daemon.
   speech-dispatcher speech-dispatcher-espeak-ng
 )

@@ -12,8 +12,11 @@ ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)")
 # type keys into the display and take its keyboard focus. The search for a free
 # display number starts at a random one, so that runs started together (other
 # worktrees on the same machine) seldom reach for the same.
+# xvfb-run cannot keep its display's authority file in a temporary folder whose name
+# has blanks: it gets /tmp, and the tests the caller's own.
 if command -v xvfb-run > /dev/null; then
-  xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "${ctest_cmd[@]}"
+  TMPDIR=/tmp xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" \
+    env TMPDIR="${TMPDIR:-/tmp}" "${ctest_cmd[@]}"
 else
   "${ctest_cmd[@]}"
 fi

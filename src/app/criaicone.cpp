@@ -7,7 +7,9 @@
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
+#include "platform/typed_path.h"
 #include "speech/control.h"
 #include "speech/input.h"
 #include "sound/sound.h"
@@ -22,18 +24,29 @@ std::string text(const char* utf8) { return platform::utf8ToCp1252(utf8); }
 void lineEnd() { std::cout << "\r\n" << std::flush; }
 
 
-// A bare name is completed with the current directory; a path that holds a separator
-// anywhere is kept as it came, relative or not.
-std::string completedPath(const std::string& path) {
+// The program as a shell would find it: a leading "~" is the home folder; a bare name
+// is the file of that name in the current directory, or when there is none the
+// program of that name on the search path, or else (a program not yet there) the
+// current directory's all the same. A path that holds a separator anywhere is kept
+// as it came, relative or not.
+std::string completedPath(const std::string& typed) {
+    const std::string path = platform::withHomeExpanded(typed);
     if (path.find(platform::pathSeparator) != std::string::npos) return path;
     std::string directory = platform::currentDirectory();
     if (directory.empty() || directory.back() != platform::pathSeparator) directory += platform::pathSeparator;
-    return directory + path;
+    const std::string here = directory + path;
+    if (!platform::fileExists(here) && !platform::isDirectory(here)) {
+        std::string found = platform::programOnSearchPath(path);
+        if (!found.empty()) return found;
+    }
+    return here;
 }
 
-void giveUp() {
+// Giving up is no failure: true, for the dialogue to return.
+bool giveUp() {
     speech::flushKeys();
     speech::writelnSpeak("Desistiu");
+    return true;
 }
 
 // A refusal: the error beep, then the reason said and shown.
@@ -55,16 +68,27 @@ const char* nameRefusal(const std::string& name) {
     }
     return nullptr;
 }
+
+// A real name behind a path (a short name can hide it) that no shortcut may hold.
+bool refusedPath(const std::string& path, const char* reasonUtf8) {
+    if (!platform::hostPathHasControl(path)) return false;
+    refuse(reasonUtf8);
+    return true;
+}
 }  // namespace
 
-void shortcutDialogue() {
-    speech::writelnSpeak(text("Que programa o ícone acionará? "));
+bool shortcutDialogue() {
     std::string program;
-    chooser::chooseFile(10, program);
-    std::cout << program << std::flush;
-    lineEnd();
-    if (program.empty()) return giveUp();
-    program = completedPath(program);
+    do {
+        speech::writelnSpeak(text("Que programa o ícone acionará? "));
+        chooser::chooseFile(10, program);
+        std::cout << program << std::flush;
+        lineEnd();
+        if (program.empty()) return giveUp();
+        program = completedPath(program);
+    } while (refusedPath(program, "O nome do programa tem um caractere de controle"));
+    // Said once; a shortcut to a program that is not there yet is still made.
+    if (!platform::fileExists(program) && !platform::isDirectory(program)) refuse("O programa não existe");
 
     // A name that cannot be a file name is refused where it is typed, and asked again.
     std::string name;
@@ -77,9 +101,13 @@ void shortcutDialogue() {
         refuse(refusal);
     }
 
-    speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
     std::string workingDirectory;
-    speech::readLineSpoken(workingDirectory);
+    do {
+        speech::writelnSpeak(text("Qual o diretório de trabalho (enter se nenhum específico)?"));
+        speech::readLineSpoken(workingDirectory);
+        workingDirectory = platform::withHomeExpanded(workingDirectory);
+    } while (refusedPath(workingDirectory, "O nome da pasta tem um caractere de controle"));
+    if (!workingDirectory.empty() && !platform::isDirectory(workingDirectory)) refuse("O diretório não existe");
 
     std::uint8_t letter, extended;
     for (;;) {
@@ -128,16 +156,19 @@ void shortcutDialogue() {
     if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
         refuse("Não foi possível gravar o ícone na área de trabalho");
         giveUp();
+        return false;
     }
+    speech::writelnSpeak(text("Ícone ") + name + text(" criado na área de trabalho"));
+    return true;
 }
 
 void runCriaicone() {
     speech::speechInit(0, "");
     speech::writelnSpeak(text("Criador de ícone na área de trabalho"));
     lineEnd();
-    shortcutDialogue();
+    const bool written = shortcutDialogue();
     speech::speechDone();
-    console::closeConsole();
+    console::closeConsole(written ? 0 : 1);
 }
 
 }  // namespace app

@@ -7,10 +7,12 @@
 
 namespace app {
 
-// The whole program: speech start, title, dialogue, speech end, console close.
+// The whole program: speech start, title, dialogue, speech end, console close; the
+// exit code is 1 when the shortcut could not be written, else 0.
 [[noreturn]] void runCriaicone();
 
 // Asks the questions; writes one link through createDesktopLink or says "Desistiu".
-void shortcutDialogue();
+// False when the link could not be written (said before it returns).
+bool shortcutDialogue();
 
 }  // namespace app

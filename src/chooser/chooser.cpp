@@ -6,6 +6,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "formats/text_case.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "speech/input.h"
 #include "sound/sound.h"
@@ -379,19 +380,25 @@ int pickFromList(std::vector<TMySearchRec>& list, ListArea& area) {
     }
 }
 
-void browseFiles(int left, int top, int right, int bottom, const std::string& pattern, std::string& result) {
+namespace {
+
+// How a browse ended: with a list shown (whatever was picked in it), or why no list
+// could be shown.
+enum class Browsed { done, noFolder, noFiles };
+
+Browsed browse(int left, int top, int right, int bottom, const std::string& pattern, std::string& result) {
     result.clear();
     const std::string startDirectory = platform::currentDirectory();
     std::size_t split = pattern.find_last_of("/\\");
     std::string directoryPart = split == std::string::npos ? "" : pattern.substr(0, split + 1);
     std::string mask = pattern.substr(directoryPart.size());
-    if (!directoryPart.empty() && !platform::setCurrentDirectory(directoryPart)) return;
+    if (!directoryPart.empty() && !platform::setCurrentDirectory(directoryPart)) return Browsed::noFolder;
     const std::string listDirectory = platform::currentDirectory();
 
     std::vector<TMySearchRec> list = buildList(mask);
     if (list.empty()) {
         platform::setCurrentDirectory(startDirectory);
-        return;
+        return Browsed::noFiles;
     }
     std::stable_sort(list.begin(), list.end(), [](const TMySearchRec& a, const TMySearchRec& b) {
         return foldName(a.find.name) < foldName(b.find.name);
@@ -428,14 +435,40 @@ void browseFiles(int left, int top, int right, int bottom, const std::string& pa
     list.clear();
     restoreScreen(area, saved);
     platform::setCurrentDirectory(startDirectory);
+    return Browsed::done;
+}
+
+// A list that cannot be shown is a dead end the user must hear about: the reason
+// with the beep, on the field's row, and the question is asked again below it.
+void sayNoList(Browsed why, const std::string& pattern, int column, int row) {
+    const std::string mask = pattern.substr(pattern.find_last_of("/\\") + 1);
+    const bool wholeFolder = mask.empty() || mask == "*.*" || mask == "*";
+    const char* reason = why == Browsed::noFolder ? "A pasta não existe"
+                         : wholeFolder            ? "A pasta não tem arquivos"
+                                                  : "Nenhum arquivo com esse nome";
+    console::moveCursor(column, row);
+    console::clearToLineEnd();
+    sound::speakBeep();
+    speech::writelnSpeak(platform::utf8ToCp1252(reason));
+}
+
+}  // namespace
+
+void browseFiles(int left, int top, int right, int bottom, const std::string& pattern, std::string& result) {
+    browse(left, top, right, bottom, pattern, result);
 }
 
 void chooseFile(int height, std::string& path) {
     path.clear();
+    const int column = console::cursorColumn();
+    std::string again;   // what was typed, when the question is asked again
     for (;;) {
-        std::string text;
-        std::uint8_t key = speech::editLineAt(text, console::cursorColumn(), console::cursorRow(), maximumPath);
+        const int row = console::cursorRow();
+        std::string text = again;
+        std::uint8_t key = speech::editLineAt(text, column, row, maximumPath, !again.empty());
+        again.clear();
         if (key == 27 || (key == 13 && text.empty())) return;
+        const std::string typed = text;
         text = trimmed(text);
         if (!text.empty() && !isSeparator(text.back()) && platform::isDirectory(text)) text += platform::pathSeparator;
         std::size_t split = text.find_last_of("/\\");
@@ -443,11 +476,19 @@ void chooseFile(int height, std::string& path) {
         if (text.empty()) text = "*.*";
 
         std::string result;
+        Browsed browsed = Browsed::done;
         if (key == 13 && text.find('*') == std::string::npos)
             result = text;
         else
-            browseFiles(console::cursorColumn(), console::cursorRow(), console::screenColumns,
-                        console::cursorRow() + height - 1, text, result);
+            browsed = browse(column, row, console::screenColumns, row + height - 1, text, result);
+        if (browsed != Browsed::done && key != 13) {
+            // Giving up here would lose what was typed without a word: the field comes
+            // back instead. A pattern given with Enter still answers with its folder.
+            sayNoList(browsed, text, column, row);
+            console::moveCursor(column, console::cursorRow());
+            again = typed;
+            continue;
+        }
         if (result == tabResult) {
             // Back to an empty line at the same place.
             sound::speakClick();
@@ -455,6 +496,11 @@ void chooseFile(int height, std::string& path) {
             continue;
         }
         path = hasSeparator(result) ? result : directoryPart + result;
+        // The field shows the answer, not the longer text typed before it.
+        console::moveCursor(column, row);
+        write(cut(path, console::screenColumns - column));
+        console::clearToLineEnd();
+        console::moveCursor(column, row);
         return;
     }
 }

@@ -1,10 +1,17 @@
-// kalimo config: what the configuration lookup gives for a key, and from which file.
+// kalimo config: what the configuration lookup gives for a key, and from which file;
+// with --check, every problem of the settings in force.
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/command.h"
+#include "diphone/synthesizer.h"
 #include "platform/codepage.h"
+#include "platform/directory.h"
 #include "platform/platform.h"
+#include "servers/dispatch.h"
 #include "settings/config.h"
+#include "settings/config_value.h"
+#include "settings/setting_ranges.h"
 #include "settings/start_directory.h"
 
 namespace cli {
@@ -12,10 +19,12 @@ namespace cli {
 namespace {
 int config(const Invocation& in);
 
-const Command configCommand{"config", "SECTION KEY",
+const Command configCommand{"config", "SECTION KEY | --check",
                             "prints the value of KEY in SECTION of KALIMO.INI as the talking console reads it "
                             "('@' expanded; an empty SECTION means KALIMO); the file it came from (the user's "
-                            "copy, or the installed one for a key the copy lacks) goes to standard error",
+                            "copy, or the installed one for a key the copy lacks) goes to standard error. "
+                            "--check prints every problem of the settings in force (a number out of range, a "
+                            "folder or voice that is not there) and ends with 1 when there is one",
                             &config};
 const Registration registered(configCommand);
 
@@ -24,9 +33,89 @@ std::string shown(const std::string& text) {
     return platform::isValidUtf8(text) ? text : platform::cp1252ToUtf8(text);
 }
 
+bool isFolder(const std::string& corePath) {
+    std::error_code ec;
+    return std::filesystem::is_directory(platform::hostPath(corePath), ec);
+}
+
+class Check {
+public:
+    void add(const settings::SettingProblem& p) { lines_.push_back(settings::describe(p)); }
+    // A folder that the settings name, or that a key's default names, must be there.
+    void folder(const std::string& section, const std::string& key, const std::string& path) {
+        if (isFolder(path)) return;
+        std::string source = settings::configValueSource(section, key);
+        if (source.empty())
+            lines_.push_back(shown(settings::configFilePath()) + ": [" + section + "] " + key +
+                             " (not set): the folder it stands for, " + shown(path) + ", does not exist");
+        else
+            add({source, section, key, settings::readConfig(section, key),
+                 "the folder " + shown(path) + " does not exist"});
+    }
+    void file(const std::string& section, const std::string& key, const std::string& path) {
+        if (platform::fileExists(path)) return;
+        add({settings::configValueSource(section, key), section, key, settings::readConfig(section, key),
+             "the file " + shown(path) + " does not exist"});
+    }
+    int finish() const {
+        for (const std::string& line : lines_) std::printf("%s\n", line.c_str());
+        if (lines_.empty()) std::printf("%s: no problems\n", shown(settings::configFilePath()).c_str());
+        return lines_.empty() ? 0 : 1;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+void checkVoice(Check& check) {
+    std::string server = settings::readConfig("TRADUTOR", "SAPI");
+    if (server.empty() || server[0] == 'N' || server[0] == 'n') return;
+    int kind = 0;
+    settings::serverKindProblem(&kind);
+    int voice = 0;
+    settings::integerProblem("SERVFALA", "VOZ", settings::serverVoiceRange, &voice);
+    std::vector<std::string> voices = servers::serverVoices(kind);
+    std::string source = settings::configValueSource("SERVFALA", "TIPOSAPI");
+    if (voices.empty())
+        check.add({source, "SERVFALA", "TIPOSAPI", settings::readConfig("SERVFALA", "TIPOSAPI"),
+                   "the speech server of kind " + std::to_string(kind) + " has no voice here; the built-in "
+                   "voice speaks"});
+    else if (voice > static_cast<int>(voices.size()))
+        check.add({settings::configValueSource("SERVFALA", "VOZ"), "SERVFALA", "VOZ",
+                   settings::readConfig("SERVFALA", "VOZ"),
+                   "the speech server of kind " + std::to_string(kind) + " has " + std::to_string(voices.size()) +
+                       " voices (kalimo voices " + std::to_string(kind) + ")"});
+}
+
+int checkSettings() {
+    Check check;
+    for (const settings::SettingProblem& p : settings::numericSettingProblems()) check.add(p);
+    std::string program = settings::readConfig("KALIMO", "PGMKALIMO");
+    if (!program.empty()) check.folder("KALIMO", "PGMKALIMO", settings::expandMarkers("@"));
+    std::string letters = diphone::configuredLettersDirectory(), diphones = diphone::configuredDiphoneDirectory();
+    check.folder("TRADUTOR", "DIRLETRAS", letters);
+    check.folder("TRADUTOR", "DIRDIFONES", diphones);
+    for (int speed = 1; speed <= 5; ++speed) {
+        std::string n = std::to_string(speed);
+        std::string name = settings::readConfig("SINTETIZADOR", "DIFONES" + n).substr(0, 8);
+        if (name.empty())
+            check.add({settings::configFilePath(), "SINTETIZADOR", "DIFONES" + n, "",
+                       "no diphone database is named for speed " + n});
+        else if (isFolder(diphones))
+            for (const char* extension : {".IND", ".DIF"}) check.file("SINTETIZADOR", "DIFONES" + n, diphones + name + extension);
+        std::string own = settings::nativePath(settings::readConfig("SINTETIZADOR", "LETRAS" + n));
+        if (!own.empty()) check.folder("SINTETIZADOR", "LETRAS" + n, own);
+    }
+    std::string engineData = settings::readConfig("QUIRATTS", "DIR");
+    if (!engineData.empty()) check.folder("QUIRATTS", "DIR", engineData);
+    checkVoice(check);
+    return check.finish();
+}
+
 int config(const Invocation& in) {
-    if (in.args.size() != 2) return usageError(configCommand, "a section and a key");
     settings::captureStartDirectory();
+    if (in.args.size() == 1 && in.args[0] == "--check") return checkSettings();
+    if (in.args.size() != 2) return usageError(configCommand, "a section and a key, or --check");
     std::string section = platform::utf8ToCp1252(in.args[0]), key = platform::utf8ToCp1252(in.args[1]);
     std::string path = settings::configFilePath();
     std::string source = settings::configValueSource(section, key);

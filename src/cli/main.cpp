@@ -1,6 +1,7 @@
 // kalimo: the talking console's tools from the command line. The subcommands live in
 // the other files of this folder; this file only finds the one asked for.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,7 +39,17 @@ bool startSoundOutput(const Invocation& in, const std::string& output, bool with
     if (!output.empty()) {
         platform::setEnvironment("KALIMO_CONSOLE", "headless");
         platform::setEnvironment("KALIMO_AUDIO", "file:" + output);
+        // Tried before anything is said: a file that cannot be made is a failure to
+        // report, not a silent run that ends well.
         std::error_code ec;
+        std::filesystem::remove(output, ec);
+        std::FILE* probe = std::fopen(output.c_str(), "wb");
+        if (!probe) {
+            std::fprintf(stderr, "kalimo %s: %s cannot be written: %s\n", in.argc > 1 ? in.argv[1] : "",
+                         output.c_str(), std::strerror(errno));
+            return false;
+        }
+        std::fclose(probe);
         std::filesystem::remove(output, ec);
         return platform::startUp(in.argc, in.argv);
     }

@@ -79,10 +79,8 @@ int speak(const Invocation& in) {
         platform::messageBeep(platform::MB_ICONHAND);
         platform::exitProgram(1);
     }
-    if (kind >= 0 && !speech::openServer(kind))
-        std::fprintf(stderr, "kalimo speak: the speech server of kind %d cannot be opened; speaking with the "
-                             "built-in voice\n", kind);
-    speech::speakText(platform::utf8ToCp1252(text));
+    if (kind >= 0) speech::openServer(kind);   // or says why the built-in voice speaks
+    speech::speakText(platform::utf8ToCp1252(text, ' '));   // what the code page cannot hold is left out
     speech::speechDone();
     audio::resetWavPlayer();   // closes the output file
     platform::exitProgram(0);
@@ -93,7 +91,8 @@ int voices(const Invocation& in) {
     if (in.args.size() != 1 || !serverKind(in.args[0], kind)) return usageError(voicesCommand, "one server kind");
     std::vector<std::string> names = servers::serverVoices(kind);
     if (names.empty()) {
-        std::fprintf(stderr, "kalimo voices: the speech server of kind %d is not there\n", kind);
+        std::fprintf(stderr, "kalimo voices: the speech server of kind %d is not there (%s)\n", kind,
+                     servers::serverOpenFailure(kind).c_str());
         return 1;
     }
     for (std::size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());

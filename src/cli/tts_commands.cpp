@@ -57,11 +57,16 @@ bool readNumber(const std::string& value, int low, int high, int& out) {
 // Parses the arguments; 0 when they are good, else the usage error's code.
 int parse(const Command& command, const Invocation& in, bool timing, Options& o, bool speaking = false) {
     o.data = platform::installDataDirectory() + "/tts/";
-    bool haveText = false;
+    bool haveText = false, optionsEnded = false;
     for (std::size_t i = 0; i < in.args.size(); ++i) {
         const std::string& a = in.args[i];
-        bool valued = (a == "--data" && !speaking) || (timing && (a == "--speed" || a == "--pitch")) ||
-                      (speaking && a == "-w");
+        // "--" ends the options: what follows is text, even when it starts with "--".
+        if (a == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        bool valued = !optionsEnded && ((a == "--data" && !speaking) || (timing && (a == "--speed" || a == "--pitch")) ||
+                      (speaking && a == "-w"));
         if (valued) {
             if (i + 1 == in.args.size()) return usageError(command, a + " needs a value");
             const std::string& v = in.args[++i];
@@ -69,10 +74,12 @@ int parse(const Command& command, const Invocation& in, bool timing, Options& o,
             else if (a == "--data") o.data = platform::corePath(v.empty() || v.back() == '/' ? v : v + "/");
             else if (a == "--speed" && !readNumber(v, 0, 10, o.speed)) return usageError(command, "speed is 0 to 10");
             else if (a == "--pitch" && !readNumber(v, -11, 11, o.pitch)) return usageError(command, "pitch is -11 to 11");
-        } else if (a.rfind("--", 0) == 0 || a == "-w") {
+        } else if (!optionsEnded && (a.rfind("--", 0) == 0 || a == "-w")) {
             return usageError(command, "unknown option " + a);
         } else {
-            o.text += (haveText ? " " : "") + (platform::isValidUtf8(a) ? platform::utf8ToCp1252(a) : a);
+            // What the code page cannot hold (an emoji, a symbol of another script) is
+            // no word of the voice: left out.
+            o.text += (haveText ? " " : "") + (platform::isValidUtf8(a) ? platform::utf8ToCp1252(a, ' ') : a);
             haveText = true;
         }
     }

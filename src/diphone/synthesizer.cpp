@@ -16,7 +16,7 @@
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "settings/config.h"
-#include "settings/config_value.h"
+#include "settings/setting_ranges.h"
 #include "sound/pauses.h"
 #include "sound/sound.h"
 
@@ -45,11 +45,13 @@ bool isDirectory(const std::string& cp1252Path) {
     return ::stat(host(cp1252Path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A directory of section "TRADUTOR" of the Windows directory's file, 79 characters at
-// most, with a trailing separator; the default is the installed voice data.
+// A directory of section "TRADUTOR" of the Windows directory's file, with a trailing
+// separator; the default is the installed voice data. Read whole: a path cut short
+// names another folder, and an installation that sits deep would lose its voice.
 std::string directorySetting(const char* key, const char* installedFolder) {
     std::string fallback = platform::installDataDirectory() + "/" + installedFolder;
-    std::string value = settings::nativePath(platform::getProfileString("TRADUTOR", key, fallback, 80, "KALIMO.INI"));
+    std::string value =
+        settings::nativePath(platform::getProfileString("TRADUTOR", key, fallback, platform::wholeValue, "KALIMO.INI"));
     if (value.empty() || value.back() != platform::pathSeparator) value += platform::pathSeparator;
     return value;
 }
@@ -132,15 +134,28 @@ bool appendUnit(const std::string& name, int mode, double factor) {
     }
     auto m = static_cast<std::size_t>(std::max(0.0, static_cast<double>(k) * factor));
     std::vector<std::uint8_t> samples(m);
-    if (std::fseek(db.data, static_cast<long>(record->offset), SEEK_SET) != 0) return true;
-    samples.resize(std::fread(samples.data(), 1, m, db.data));
+    // The database cut short under the open voice: what it no longer gives is a beep.
+    const bool placed = std::fseek(db.data, static_cast<long>(record->offset), SEEK_SET) == 0;
+    if (placed) samples.resize(std::fread(samples.data(), 1, m, db.data));
+    if (!placed || samples.size() < m) {
+        std::clearerr(db.data);
+        flushOutput();
+        sound::missingSound(db.diphones + db.name + ".DIF");
+        return true;
+    }
     append(samples.data(), samples.size());
     return true;
 }
 
 bool appendLetterSound(const std::string& name) {
-    std::FILE* f = std::fopen(host(db.letters + name + ".wav").c_str(), "rb");
-    if (!f) return false;
+    const std::string path = db.letters + name + ".wav";
+    std::FILE* f = std::fopen(host(path).c_str(), "rb");
+    if (!f) {
+        // A character's recording gone: the beep in its place.
+        flushOutput();
+        sound::missingSound(path);
+        return true;
+    }
     formats::FileReader reader(f);
     formats::WavFileLayout layout;
     bool ok = formats::readWavFileHeader(reader, layout) && layout.dataLength > 0;
@@ -169,14 +184,13 @@ public:
 void applySpeedSettings(int speed) {
     std::string n = std::to_string(speed);
     auto value = [&](const char* key) { return settings::readConfig("SINTETIZADOR", key + n); };
-    auto number = [&](const char* key) { return settings::configInteger(value(key)); };
+    // Numbers out of their range are told and replaced: see settings/setting_ranges.h.
+    auto number = [&](const char* key) {
+        return settings::integerSetting("SINTETIZADOR", key + n, *settings::synthesizerRange(key));
+    };
     auto on = [&](const char* key) {
         std::string v = value(key);
         return !v.empty() && v[0] != 'N' && v[0] != 'n';
-    };
-    auto pause = [&](const char* key, int fallback) {
-        std::string v = value(key);
-        return v.empty() ? fallback : settings::configInteger(v);
     };
     db.name = value("DIFONES").substr(0, 8);
     db.settings.cut = number("CORTEFON");
@@ -187,9 +201,9 @@ void applySpeedSettings(int speed) {
         db.settings.letters += platform::pathSeparator;
     audio::wavCutSpeech = on("CORTAFALA");
     audio::wavRapid = on("RAPIDINHO");
-    sound::punctuationPauses.fullStop = pause("PAUSAPONTO", 250);
-    sound::punctuationPauses.comma = pause("PAUSAVIRG", 150);
-    sound::punctuationPauses.colon = pause("PAUSADOISPONTOS", 200);
+    sound::punctuationPauses.fullStop = number("PAUSAPONTO");
+    sound::punctuationPauses.comma = number("PAUSAVIRG");
+    sound::punctuationPauses.colon = number("PAUSADOISPONTOS");
 }
 
 int openDiphoneDatabase() {

@@ -13,6 +13,11 @@ char32_t cp1252ToUnicode(std::uint8_t byte);
 // The byte for a code point, or -1 when code page 1252 has none.
 int unicodeToCp1252(char32_t codePoint);
 
+// What the keyboard delivers for a typed character that code page 1252 cannot hold
+// (a symbol, a letter of another alphabet): one of the bytes the code page leaves
+// undefined, so that a field refuses it audibly instead of losing it unheard.
+constexpr std::uint8_t characterOutsideCodePage = 0x90;
+
 std::string cp1252ToUtf8(const std::string& text);
 std::string cp1252ToUtf8(const std::uint8_t* text, std::size_t count);
 // Characters without a code page 1252 byte become `replacement`; malformed bytes too.

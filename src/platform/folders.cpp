@@ -63,10 +63,12 @@ std::vector<std::string> hostSettingsDirectories() {
 bool fileExists(const std::string& path) { return isHostFile(hostPath(path)); }
 
 std::string currentDirectory() {
-    std::string buffer(PATH_MAX, '\0');
-    if (!::getcwd(buffer.data(), buffer.size())) return "/";
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return corePath(buffer);
+    // Of any length the host has: the library finds a folder deeper than PATH_MAX too.
+    char* path = ::getcwd(nullptr, 0);
+    if (!path) return "/";
+    std::string found(path);
+    std::free(path);
+    return corePath(found);
 }
 
 bool setCurrentDirectory(const std::string& path) { return ::chdir(hostPath(path).c_str()) == 0; }
@@ -74,15 +76,19 @@ bool setCurrentDirectory(const std::string& path) { return ::chdir(hostPath(path
 std::string startingDirectory() { return currentDirectory(); }
 
 std::string modulePath() {
-    std::string buffer(PATH_MAX, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n > 0) {
-        buffer.resize(static_cast<std::size_t>(n));
-        return buffer;
+    for (std::size_t size = PATH_MAX; size <= (std::size_t{1} << 20); size *= 2) {
+        std::string buffer(size, '\0');
+        ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n <= 0) break;
+        if (static_cast<std::size_t>(n) < size) {   // not cut: the whole name fitted
+            buffer.resize(static_cast<std::size_t>(n));
+            return buffer;
+        }
     }
     return detail::programPathRef();
 }
 
+std::string programDirectory() { return corePath(parentOf(modulePath())); }
 std::string installDataDirectory() { return corePath(envOr("KALIMO_DATADIR", installPrefix() + "/share/kalimo")); }
 std::string installConfigDirectory() { return corePath(installPrefix() + "/etc/kalimo"); }
 std::string installLibraryDirectory() { return installPrefix() + "/lib/kalimo"; }

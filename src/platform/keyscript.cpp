@@ -157,9 +157,9 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEntry>& entries, 
             pendingDelay = (pendingDelay < 0 ? 0 : pendingDelay) + static_cast<int>(ms);
         } else if (verb == "type") {
             if (argument.empty()) return fail("type needs a text");
-            std::string bytes = utf8ToCp1252(argument, '\0');
+            // A character without a code is typed as the keyboard delivers it.
+            std::string bytes = utf8ToCp1252(argument, static_cast<char>(characterOutsideCodePage));
             for (char c : bytes) {
-                if (c == '\0') return fail("a character of '" + argument + "' has no code page 1252 code");
                 ScriptEntry e;
                 e.line = number;
                 e.delayMs = pendingDelay;

@@ -20,6 +20,7 @@ struct KeyStroke {
     int virtualKey = 0;      // 0: a character without a key (an accented letter)
     int character = -1;      // code page 1252 code delivered as WM_CHAR, -1 none
     std::uint8_t modifiers = 0;
+    bool release = false;    // the key let go (a terminal reports this for modifier keys only)
 };
 
 struct ScriptEntry {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 
@@ -16,9 +17,18 @@ void* loadLibrary(const std::string& name, bool quiet) {
 void* libraryEntry(void* library, const char* name) { return library ? ::dlsym(library, name) : nullptr; }
 
 void* loadInstalledLibrary(const std::string& fileName, bool quiet) {
-    if (fileName.find('/') == std::string::npos)
-        if (void* own = loadLibrary(installLibraryDirectory() + "/" + fileName, true)) return own;
-    return loadLibrary(fileName, quiet);
+    if (fileName.find('/') != std::string::npos) return loadLibrary(fileName, quiet);
+    const std::string ownPath = installLibraryDirectory() + "/" + fileName;
+    void* own = ::dlopen(ownPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (own) return own;
+    // The installation's own copy is there but damaged (empty, cut short, another
+    // architecture): that is the fault to tell, not that the host has no copy of its own.
+    const char* why = ::dlerror();
+    const std::string ownError = ::access(ownPath.c_str(), F_OK) == 0 ? (why ? why : "not a library") : "";
+    if (ownError.empty()) return loadLibrary(fileName, quiet);
+    void* host = loadLibrary(fileName, true);
+    if (!host && !quiet) std::fprintf(stderr, "kalimo: %s cannot be loaded: %s\n", ownPath.c_str(), ownError.c_str());
+    return host;
 }
 
 void unloadLibrary(void* library) {

@@ -167,6 +167,7 @@ constexpr char pathSeparator = '/';
 std::string currentDirectory();                       // no trailing separator but for the root
 bool setCurrentDirectory(const std::string& path);
 std::string modulePath();                             // the program's own file, as the host names it
+std::string programDirectory();                       // the folder that holds it
 // Where the program counts as started: the current directory at start-up on POSIX,
 // the program's own folder on Windows (a shortcut may start it anywhere).
 std::string startingDirectory();
@@ -184,11 +185,15 @@ bool fileExists(const std::string& path);
 // that has the key gives its value, even an empty one. Copies at most size - 1 bytes
 // of the value (or the default) and returns their count. Section and key names compare
 // without regard to case; blanks around names and values are ignored; a value in
-// matching quotes loses them.
+// matching quotes loses them. A file saved in UTF-8 (with or without a byte order
+// mark) or UTF-16 is read as the code page 1252 text it holds, and the encoding
+// told once on standard error.
 unsigned getPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                                  char* buffer, unsigned size, const std::string& file);
 std::string getProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                              unsigned size, const std::string& file);
+// The size that reads a value whole: paths are never cut.
+constexpr unsigned wholeValue = ~0u;
 // The copy of `file` that gives the key (its whole value in `value`), or "" when none does.
 std::string profileSource(const std::string& section, const std::string& key, const std::string& file,
                           std::string& value);

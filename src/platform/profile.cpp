@@ -5,10 +5,20 @@
 // key that the user's copy lacks (or a copy that cannot be read) takes its value from
 // the next copy, down to the installed one. A key present with an empty value is
 // not lacking: some settings mean something when empty.
+//
+// The files are code page 1252, as the programs write them; one that an editor saved
+// in UTF-8 or UTF-16 (with or without a byte order mark) is read as the same text in
+// the code page, so that its first section and its accented folders are not lost.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
 
+#include "platform/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 
@@ -35,9 +45,70 @@ std::vector<std::string> copiesOf(const std::string& file) {
     return copies;
 }
 
+std::string utf16ToUtf8(const std::string& bytes, std::size_t from, bool bigEndian) {
+    std::string utf8;
+    auto unit = [&](std::size_t i) -> char32_t {
+        auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
+        auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        }
+        appendUtf8(utf8, c);
+    }
+    return utf8;
+}
+
+// The file's text as UTF-8 with the name of its encoding, or nullopt for code page 1252.
+std::optional<std::string> asUtf8(const std::string& bytes, std::string& encoding) {
+    auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
+    const char *little = "UTF-16 (little-endian)", *big = "UTF-16 (big-endian)";
+    if (at(0) == 0xFF && at(1) == 0xFE) return encoding = little, utf16ToUtf8(bytes, 2, false);
+    if (at(0) == 0xFE && at(1) == 0xFF) return encoding = big, utf16ToUtf8(bytes, 2, true);
+    // Without a mark, UTF-16 shows itself by the zero half of its first character.
+    if (at(0) != 0 && at(1) == 0) return encoding = little, utf16ToUtf8(bytes, 0, false);
+    if (at(0) == 0 && at(1) != 0 && at(1) < 0x100) return encoding = big, utf16ToUtf8(bytes, 0, true);
+    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return encoding = "UTF-8 with a byte order mark", bytes.substr(3);
+    // Code page 1252 text with accents is never well-formed UTF-8 in practice.
+    bool wide = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (wide && isValidUtf8(bytes)) return encoding = "UTF-8", bytes;
+    return std::nullopt;
+}
+
+// The file's text in code page 1252; `lacking` counts the characters it has no byte for.
+std::string decodedText(const std::string& bytes, std::string& encoding, std::size_t& lacking) {
+    lacking = 0;
+    std::optional<std::string> utf8 = asUtf8(bytes, encoding);
+    if (!utf8) return bytes;
+    constexpr char mark = '\x01';   // no setting holds it
+    std::string text = utf8ToCp1252(*utf8, mark);
+    lacking = static_cast<std::size_t>(std::count(text.begin(), text.end(), mark));
+    std::replace(text.begin(), text.end(), mark, '?');
+    return text;
+}
+
+void tellEncoding(const std::string& path, const std::string& encoding, std::size_t lacking) {
+    static std::set<std::string> told;
+    if (!told.insert(path + '\n' + encoding).second) return;
+    std::string note = lacking ? "; " + std::to_string(lacking) + (lacking == 1 ? " character" : " characters") +
+                                     " that code page 1252 lacks read as '?'"
+                               : "";
+    std::fprintf(stderr, "%s: read as %s (the programs write code page 1252)%s\n", cp1252ToUtf8(path).c_str(),
+                 encoding.c_str(), note.c_str());
+}
+
 bool lookUp(const std::string& path, const std::string& section, const std::string& key, std::string& value) {
-    std::ifstream in(hostPath(path), std::ios::binary);
-    if (!in) return false;
+    std::ifstream file(hostPath(path), std::ios::binary);
+    if (!file) return false;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string encoding;
+    std::size_t lacking = 0;
+    std::istringstream in(decodedText(bytes, encoding, lacking));
+    if (!encoding.empty()) tellEncoding(path, encoding, lacking);
     std::string line;
     bool inSection = false;
     std::string wantSection = trim(section), wantKey = trim(key);
@@ -82,10 +153,11 @@ unsigned getPrivateProfileString(const std::string& section, const std::string& 
 
 std::string getProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                              unsigned size, const std::string& file) {
-    std::string buffer(size ? size : 1, '\0');
-    unsigned n = getPrivateProfileString(section, key, defaultValue, buffer.data(), size, file);
-    buffer.resize(n);
-    return buffer;
+    std::string value;
+    if (profileSource(section, key, file, value).empty()) value = trim(defaultValue);
+    if (size == 0) return {};
+    if (value.size() > size - 1) value.resize(size - 1);
+    return value;
 }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 // The registry over REGEDIT4 files. An opened key holds what the files said when it
 // was opened, so a value read through it does not change under the reader.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/directory.h"
 #include "platform/platform.h"
@@ -29,6 +31,19 @@ bool isRoot(RegistryKey key) {
            key == registryUsers || key == registryCurrentConfig;
 }
 
+// What is wrong with a registry file, on standard error, once for each file: a value
+// it should have given is otherwise looked for elsewhere without a word.
+void tellProblems(const std::string& path, bool read, const RegistryFile& file) {
+    static std::set<std::string> told;
+    if (!read && told.insert(path).second) {
+        std::fprintf(stderr, "kalimo: %s is not read: it cannot be opened, or its first line is not REGEDIT4\n",
+                     path.c_str());
+    } else if (read && !file.problems.empty() && told.insert(path).second) {
+        for (const std::string& problem : file.problems)
+            std::fprintf(stderr, "kalimo: %s, %s (that line is not read)\n", path.c_str(), problem.c_str());
+    }
+}
+
 // Every registry file, most personal first, the installation's own last.
 std::shared_ptr<const std::vector<RegistryFile>> readRegistryFiles() {
     std::vector<std::string> dirs = settingsDirectories();
@@ -42,11 +57,13 @@ std::shared_ptr<const std::vector<RegistryFile>> readRegistryFiles() {
         findFiles(dir, "*.reg", found);
         for (const FindRecord& f : found) {
             if (f.attributes & (attributeDirectory | attributeSystem)) continue;
-            std::ifstream in(hostPath(dir + "/" + f.pathName()), std::ios::binary);
+            const std::string path = hostPath(dir + "/" + f.pathName());
+            std::ifstream in(path, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             RegistryFile file;
-            if (in.good() || in.eof())
-                if (parseRegistryText(text, file)) files->push_back(std::move(file));
+            const bool read = (in.good() || in.eof()) && parseRegistryText(text, file);
+            tellProblems(path, read, file);
+            if (read) files->push_back(std::move(file));
         }
     }
     return files;

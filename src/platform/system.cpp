@@ -120,7 +120,11 @@ void exitProgram(int code) {
         exiting = false;
     }
     if (exitThrows) throw ProgramExit{code};
-    std::fflush(nullptr);
+    // Only our own streams: flushing them all would wait on the lock of any stream a
+    // library's thread is reading (a speech service's connection), for ever when
+    // that service has stopped answering.
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(code);
 }
 

@@ -1,6 +1,7 @@
 #include "servers/dispatch.h"
 
 #include "console/pumps.h"
+#include "platform/codepage.h"
 #include "platform/sound_log.h"
 #include "platform/speech/engine_modes.h"
 #include "platform/speech/voice_object.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr std::uint16_t openIdleWaitMs = 50;
 
 int storedKind = kind::engineModes;
+bool engineFailed = false;   // the TTS engine could not say the last text
 
 VoiceServer* voiceServerOf(int k) {
     if (k == kind::voiceObjects) return &desktopVoices();
@@ -24,6 +26,7 @@ VoiceServer* voiceServerOf(int k) {
 
 bool serverOpen(int voice, int speed, int pitch, const std::string& file, int k) {
     storedKind = k;
+    engineFailed = false;
     bool opened;
     if (k == kind::ttsEngine) {
         opened = tts::ttsOpen(voice, speed, pitch, file);
@@ -46,14 +49,44 @@ void serverClose() {
     else engineModes().close();
 }
 
-void serverSpeak(const std::string& text) {
+bool serverSpeak(const std::string& text) {
     platform::logSound("server", text);
     if (storedKind == kind::ttsEngine) {
-        tts::ttsSpeak(text);
-        return;
+        engineFailed = !tts::ttsSpeak(text);
+        return !engineFailed;
     }
-    if (VoiceServer* v = voiceServerOf(storedKind)) v->speak(text);
-    else engineModes().speak(text);
+    if (VoiceServer* v = voiceServerOf(storedKind)) return v->speak(text);
+    engineModes().speak(text);
+    return true;
+}
+
+std::string serverFailure() {
+    if (storedKind == kind::ttsEngine)
+        return engineFailed ? "the TTS engine's voice can no longer be read: " + tts::ttsLostVoice() : "";
+    if (VoiceServer* v = voiceServerOf(storedKind); v && v->lost())
+        return storedKind == kind::voiceObjects ? "the desktop speech service went away or stopped answering"
+                                                : "the in-process speech engine stopped";
+    return "";
+}
+
+std::string serverOpenFailure(int k) {
+    if (k == kind::ttsEngine) return tts::engineOpenFailure();
+    if (k == kind::voiceObjects)
+        return "no desktop speech service answers, or its client library libspeechd.so.2 is missing";
+    if (k == kind::runtimeVoices) return "the in-process speech engine (libespeak-ng) cannot start";
+    return "no engine mode of kind " + std::to_string(k) + " can be opened";
+}
+
+void serverAbandon() {
+    if (storedKind == kind::ttsEngine) {
+        tts::ttsStop();
+        tts::engineClose();
+    } else if (VoiceServer* v = voiceServerOf(storedKind)) {
+        v->abandon();
+    } else {
+        engineModes().close();
+    }
+    engineFailed = false;
 }
 
 bool serverBusy(int what) {
@@ -75,7 +108,15 @@ void serverStop() {
 std::vector<std::string> serverVoices(int k) {
     namespace speech = platform::speech;
     std::vector<std::string> names;
-    if (k == kind::ttsEngine) return names;
+    if (k == kind::ttsEngine) {
+        // One voice, the settings' own: listed when the engine starts with it.
+        const bool wasOpen = tts::engineOpen();
+        if (wasOpen || tts::ttsOpen(0, 0, 0, "")) {
+            names.push_back(platform::cp1252ToUtf8(tts::engineSettings().voiceDatabase) + " (pt-br)");
+            if (!wasOpen) tts::engineClose();
+        }
+        return names;
+    }
     if (k == kind::voiceObjects || k == kind::runtimeVoices) {
         auto voice = speech::createVoiceObject(k == kind::voiceObjects ? speech::desktopVoiceClass
                                                                         : speech::runtimeVoiceClass);

@@ -22,15 +22,26 @@ constexpr int runtimeVoices = 54;  // voice objects of a separately installed ru
 // `file` names a WAV file to speak into instead of the sound device (empty = device).
 bool serverOpen(int voice, int speed, int pitch, const std::string& file, int kind);
 void serverClose();
-// Hands the text over and returns at once; the servers speak asynchronously.
-void serverSpeak(const std::string& text);
+// Hands the text over and returns at once; the servers speak asynchronously. False
+// when the server could not take it: it has failed (serverFailure says why), and the
+// text is still to be said by another voice.
+bool serverSpeak(const std::string& text);
+// Whether the server has stopped working since it was opened (its service went away
+// or stopped answering, its voice data can no longer be read), and why, in one line
+// of English for standard error; "" while it works.
+std::string serverFailure();
+// Leaves a failed server: drops it at once, never waiting on its service.
+void serverAbandon();
+// Why the server of that kind could not be opened (English, one line), after a
+// serverOpen that failed.
+std::string serverOpenFailure(int kind);
 // what: 0 = any activity, 1 = text still queued. Pumps messages first: that is where
 // the servers' notices arrive.
 bool serverBusy(int what);
 void serverStop();
 
 // The voices or engine modes a kind offers, numbered from 1 as "VOZ" counts them;
-// empty when its server is not there.
+// empty when its server is not there (serverOpenFailure says why).
 std::vector<std::string> serverVoices(int kind);
 
 }  // namespace servers

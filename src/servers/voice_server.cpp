@@ -42,10 +42,10 @@ bool VoiceServer::open(int voice, int rate, int, const std::string& file) {
     return true;
 }
 
-void VoiceServer::speak(const std::string& text) {
-    if (!voice_) return;
-    if (!voice_->speak(text.empty() ? " " : text, speech::speakAsync | speech::speakIsNotXml))
-        platform::messageBeep(0);
+bool VoiceServer::speak(const std::string& text) {
+    if (!voice_) return true;   // nothing open, nothing failed: the text goes nowhere, as before an open
+    if (voice_->lost()) return false;
+    return voice_->speak(text.empty() ? " " : text, speech::speakAsync | speech::speakIsNotXml);
 }
 
 bool VoiceServer::busy() {
@@ -70,6 +70,12 @@ void VoiceServer::close() {
     fileStream_ = false;
     completion_ = nullptr;
     voice_.reset();
+}
+
+void VoiceServer::abandon() {
+    fileStream_ = false;
+    completion_ = nullptr;
+    voice_.reset();   // a service that stopped answering is not asked to close (desktop_voice)
 }
 
 VoiceServer& desktopVoices() {

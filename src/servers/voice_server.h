@@ -19,12 +19,17 @@ public:
     // first voice and rate 0. A rate the voice refuses leaves its own. With a file
     // name, speech goes to that WAV file instead of the sound device.
     bool open(int voice, int rate, int pitch, const std::string& file);
-    void speak(const std::string& text);
+    // False when the text was not taken: the service is lost or refused it.
+    bool speak(const std::string& text);
     // Waits at most 20 ms for the end of speech; while it has not come, the console
     // window is woken so that a caller sleeping between two tests asks again.
     bool busy();
     void stop();
     void close();
+    // The service went away or stopped answering since it was opened.
+    bool lost() const { return voice_ && voice_->lost(); }
+    // Drops the voice at once, without waiting for its speech or its service.
+    void abandon();
 
 private:
     const char* voiceClass_;

@@ -1,5 +1,7 @@
 #include "settings/config.h"
 
+#include <cctype>
+
 #include "platform/platform.h"
 #include "settings/start_directory.h"
 
@@ -24,15 +26,45 @@ std::string profileFile() {
 }
 
 std::string profileValue(const std::string& section, const std::string& key, const std::string& file) {
-    return platform::getProfileString(section, key, "", configValueBuffer, file);
+    return platform::getProfileString(section, key, "", platform::wholeValue, file);
 }
 
+// A path that names its place on its own: from a root, a drive, or a share.
+bool isAbsolute(const std::string& path) {
+    if (!path.empty() && isSeparator(path[0])) return true;
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+// `relative` taken from `base`, its "." and ".." steps walked, so the result reads as a
+// plain folder; a trailing separator stays, as the directory text is used as written.
+std::string joined(std::string base, const std::string& relative) {
+    std::size_t from = 0;
+    while (from <= relative.size()) {
+        std::size_t end = from;
+        while (end < relative.size() && !isSeparator(relative[end])) ++end;
+        std::string step = relative.substr(from, end - from);
+        if (step == "..") {
+            std::size_t cut = base.find_last_of("/\\");
+            if (cut != std::string::npos && base.substr(cut + 1) != "..") base.erase(cut);
+            else base += separator + step;
+        } else if (!step.empty() && step != ".") {
+            base += separator + step;
+        }
+        from = end + 1;
+    }
+    if (!relative.empty() && isSeparator(relative.back())) base += separator;   // kept as written
+    return base;
+}
+
+// A relative program directory is taken from the program's own folder, so that an
+// installation that is copied or moved whole still finds its data.
 std::string programDirectory(const std::string& file) {
     std::string dir = profileValue(defaultSection, programDirectoryKey, file);
     if (dir.empty() || dir[0] == '@') {
         captureStartDirectory();
         return startDir;
     }
+    if (!isAbsolute(dir)) return joined(platform::programDirectory(), dir);
     return dir;
 }
 }  // namespace

@@ -4,10 +4,12 @@
 // The file is the one in the Windows directory when it exists there (a key it lacks
 // is read from the copies searched after it, down to the installed one), else the
 // one in the start directory (whether or not it exists); the choice and the reading
-// are made anew on every call. Values are at most 254 characters. A leading '@', and
+// are made anew on every call. Values are read whole, however long: most are paths,
+// and a path cut short names another place. A leading '@', and
 // an '@' right before a path separator, stand for the program directory: the
-// "PGMKALIMO" value of section "KALIMO", or the start directory when that is empty
-// or itself begins with '@'. Text that was put in for a marker is not scanned
+// "PGMKALIMO" value of section "KALIMO" (taken from the program's own folder when it
+// is relative, as an installation's own file writes it, so the installation may be
+// moved), or the start directory when that is empty or itself begins with '@'. Text that was put in for a marker is not scanned
 // again, so a program directory holding a marker cannot expand without end.
 //
 // On this host the separator is '/'; a value written with '\' (as the environment's
@@ -22,7 +24,6 @@ namespace settings {
 constexpr const char* configFileName = "KALIMO.INI";
 constexpr const char* defaultSection = "KALIMO";
 constexpr const char* programDirectoryKey = "PGMKALIMO";
-constexpr unsigned configValueBuffer = 255;
 
 // The value, or "" when the key, the section or the file is missing. An empty
 // section means "KALIMO". Never fails, never writes.

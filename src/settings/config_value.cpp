@@ -1,5 +1,7 @@
 #include "settings/config_value.h"
 
+#include <climits>
+
 namespace settings {
 
 int configInteger(const std::string& value) {
@@ -7,10 +9,12 @@ int configInteger(const std::string& value) {
     while (i < value.size() && value[i] == ' ') ++i;
     bool negative = false;
     if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+    // A number beyond what an int holds stays at the nearest end, never wraps to the other sign.
     long long n = 0;
     for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        if (n < 1000000000LL) n = n * 10 + (value[i] - '0');   // a long run of digits cannot overflow
-    return static_cast<int>(negative ? -n : n);
+        if (n <= INT_MAX) n = n * 10 + (value[i] - '0');
+    if (negative) return n > INT_MAX ? INT_MIN : static_cast<int>(-n);
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
 }  // namespace settings

@@ -1,6 +1,8 @@
 #include "sound/sound.h"
 
+#include <cstdio>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "audio/wav_player.h"
@@ -84,10 +86,8 @@ void speakClick() {
     audio::wavCutSpeech = cut;
 }
 
-void speakBeep() {
-    waitSpeech();
-    // Type-ahead must not cut the refusal short.
-    while (console::keyAvailable()) console::getKey();
+namespace {
+void playBeep() {
     static constexpr std::uint8_t cycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
     std::vector<std::uint8_t> image(formats::wavHeaderSize + 512);
     for (int i = 0; i < 512; ++i) image[formats::wavHeaderSize + i] = cycle[i % 8];
@@ -96,8 +96,27 @@ void speakBeep() {
     audio::playWavBuffer(image);
     waitWhileSpeaking();
 }
+}  // namespace
 
-void playSoundFile(const std::string& path) { audio::playWavFile(path); }
+void speakBeep() {
+    waitSpeech();
+    // Type-ahead must not cut the refusal short.
+    while (console::keyAvailable()) console::getKey();
+    playBeep();
+}
+
+void missingSound(const std::string& what) {
+    static std::set<std::string> told;
+    if (told.insert(what).second)
+        std::fprintf(stderr, "kalimo: the voice's sound %s is missing or cannot be read; a beep is heard instead\n",
+                     platform::cp1252ToUtf8(what).c_str());
+    waitSpeech();
+    if (!console::keyAvailable()) playBeep();
+}
+
+void playSoundFile(const std::string& path) {
+    if (audio::playWavFile(path) < 0) missingSound(path);
+}
 
 void playWord(const std::string& name) {
     waitSpeech();

@@ -26,8 +26,13 @@ void speakClick();
 // Discards queued keys, then beeps.
 void speakBeep();
 
-// Starts a recorded sound file (a code page 1252 path) without waiting for it.
+// Starts a recorded sound file (a code page 1252 path) without waiting for it. One
+// that is missing or damaged is a missingSound.
 void playSoundFile(const std::string& path);
+// A sound of the voice that could not be read (a recording gone, a database cut
+// short): the error beep in its place, keys left queued, and the first time for
+// each `what` (a file, code page 1252) a line on standard error.
+void missingSound(const std::string& what);
 // A named sound, after earlier speech: names beginning with '_' from lettersDir,
 // others from soundDir.
 void playWord(const std::string& name);

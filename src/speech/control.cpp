@@ -13,10 +13,11 @@
 #include "platform/platform.h"
 #include "servers/dispatch.h"
 #include "settings/config.h"
-#include "settings/config_value.h"
+#include "settings/setting_ranges.h"
 #include "sound/sound.h"
 #include "settings/start_directory.h"
 #include "sound/state.h"
+#include "speech/speaking.h"
 
 namespace speech {
 
@@ -65,7 +66,7 @@ std::string speechFailureReason(int code) {
 }
 
 int startSpeech(int speed, const std::string& soundDirectory) {
-    if (speed < 1) speed = settings::configInteger(settings::readConfig("TRADUTOR", "VELOCIDADE"));
+    if (speed < 1) speed = settings::integerSetting("TRADUTOR", "VELOCIDADE", settings::speedRange);
     if (speed < 1 || speed > 5) speed = 3;
     diphone::applySpeedSettings(speed);
     if (int code = diphone::openDiphoneDatabase(); code != 0) {
@@ -75,14 +76,14 @@ int startSpeech(int speed, const std::string& soundDirectory) {
     sound::soundDir = withSeparator(settings::nativePath(soundDirectory));
     // From the Windows directory's own file only: no start-directory copy, no '@'.
     std::string fallback = platform::installDataDirectory() + "/letras/";
-    sound::lettersDir = withSeparator(settings::nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, 255, "KALIMO.INI")));
+    sound::lettersDir = withSeparator(settings::nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, platform::wholeValue, "KALIMO.INI")));
     // The named sounds (zero, minus, the announcements) keep the speed's pace too.
     if (diphone::lettersDirectory() == diphone::speedSettings().letters) sound::lettersDir = diphone::lettersDirectory();
 
     sound::serverActive = false;
     std::string server = settings::readConfig("TRADUTOR", "SAPI");
     if (server.empty() || std::toupper(static_cast<unsigned char>(server[0])) == 'N') return 0;
-    openServer(settings::configInteger(settings::readConfig("SERVFALA", "TIPOSAPI")));
+    openServer(settings::serverKindSetting());
     return 0;
 }
 
@@ -105,13 +106,28 @@ void speechInit(int speed, const std::string& soundDirectory) {
 
 bool openServer(int kind) {
     if (sound::serverActive) servers::serverClose();
-    int voice = settings::configInteger(settings::readConfig("SERVFALA", "VOZ"));
-    int serverSpeed = settings::configInteger(settings::readConfig("SERVFALA", "VELOCIDADE"));
-    int pitch = settings::configInteger(settings::readConfig("SERVFALA", "TOM"));
-    if (kind != servers::kind::engineModes && serverSpeed > 10) serverSpeed = 0;
+    // A speed above 10 is none for every kind but the engine modes: their range says so.
+    int voice = settings::integerSetting("SERVFALA", "VOZ", settings::serverVoiceRange);
+    int serverSpeed = settings::integerSetting("SERVFALA", "VELOCIDADE", settings::serverSpeedRange(kind));
+    int pitch = settings::integerSetting("SERVFALA", "TOM", settings::serverPitchRange(kind));
     sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
     sound::serverType = kind;
+    if (!sound::serverActive) {
+        std::fprintf(stderr, "kalimo: the speech server of kind %d cannot be opened; speaking with the built-in "
+                             "voice (%s)\n", kind, servers::serverOpenFailure(kind).c_str());
+        speakText(platform::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
+    }
     return sound::serverActive;
+}
+
+void leaveFailedServer() {
+    std::string why = servers::serverFailure();
+    if (why.empty()) why = "it did not take a text";
+    servers::serverAbandon();
+    sound::serverActive = false;
+    std::fprintf(stderr, "kalimo: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
+                 sound::serverType, why.c_str());
+    speakText(platform::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }
 
 void speechDone() {

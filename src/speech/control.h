@@ -22,8 +22,12 @@ std::string speechFailureReason(int code);
 // server and the database.
 void speechDone();
 // Opens the speech server of that kind with the configured "SERVFALA" voice, speed and
-// pitch, in place of any server open now; false (the built-in voice speaks) when it
-// cannot be opened.
+// pitch, in place of any server open now; false when it cannot be opened: then the
+// built-in voice says once that the chosen voice is not there and that it speaks
+// instead, and standard error says why.
 bool openServer(int kind);
+// Leaves a server that stopped working while in use (see servers::serverFailure):
+// the built-in voice says so once and speaks from then on; standard error says why.
+void leaveFailedServer();
 
 }  // namespace speech

@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "speech/screen_review.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/links.h"
@@ -53,7 +54,8 @@ void screenReview() { speech::screenReview(); }
 // One edit. Positions are 1-based, as the user counts them: 1 .. maximum + 1.
 class LineEdit {
 public:
-    LineEdit(const std::string& text, int column, int row, int maximum) : column_(column), row_(row) {
+    LineEdit(const std::string& text, int column, int row, int maximum, bool cursorAtEnd)
+        : column_(column), row_(row) {
         maximum_ = std::clamp(maximum, 0, fieldLimit);
         // The field ends one column short of the right edge, so the cursor after its
         // last character still lies on the row. A field placed at the edge keeps one
@@ -63,6 +65,7 @@ public:
         field_ = text.substr(0, static_cast<std::size_t>(maximum_));
         field_.resize(static_cast<std::size_t>(maximum_), ' ');
         initial_ = field_;
+        if (cursorAtEnd) cursor_ = std::min(textEnd(), maximum_ + 1);
     }
 
     std::uint8_t run(std::string& text) {
@@ -257,6 +260,7 @@ private:
             speakText(field_);
             break;
         case 223: break;
+        case platform::characterOutsideCodePage: sound::speakBeep(); break;   // a character the field cannot hold
         default:
             if (key >= 32) insertAtCursor(key);
         }
@@ -473,14 +477,16 @@ void readKeyEcho(std::uint8_t& key, std::uint8_t& extended) {
         }
         break;
     }
-    if (key >= 32 && key != 222 && key != 223) {
+    if (key == platform::characterOutsideCodePage) {
+        sound::speakBeep();
+    } else if (key >= 32 && key != 222 && key != 223) {
         speakChar(key);
         std::cout << static_cast<char>(key) << std::flush;
     }
 }
 
-std::uint8_t editLineAt(std::string& text, int column, int row, int maximum) {
-    LineEdit edit(text, column, row, maximum);
+std::uint8_t editLineAt(std::string& text, int column, int row, int maximum, bool cursorAtEnd) {
+    LineEdit edit(text, column, row, maximum, cursorAtEnd);
     return edit.run(text);
 }
 

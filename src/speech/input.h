@@ -28,8 +28,9 @@ void readKeyEcho(std::uint8_t& key, std::uint8_t& extended);
 // at the 1-based screen position (column, row). Returns the key that ended the edit:
 // 13 Enter, 27 Esc, 9 Tab, 10 Ctrl+Enter, 104 Alt+F1, 102 Ctrl+F9, or the code of a
 // key without a character that the editor has no use for. `text` becomes the field
-// without its trailing blanks.
-std::uint8_t editLineAt(std::string& text, int column, int row, int maximum);
+// without its trailing blanks. The cursor starts on the first character, or after the
+// text when `cursorAtEnd` (a field given back to finish what was typed).
+std::uint8_t editLineAt(std::string& text, int column, int row, int maximum, bool cursorAtEnd = false);
 // Edits a line of up to 255 characters at the cursor; empty (and blanked on the
 // screen) on Esc; ends the line.
 void readLineSpoken(std::string& text);

@@ -11,6 +11,7 @@
 #include "sound/pauses.h"
 #include "sound/sound.h"
 #include "sound/state.h"
+#include "speech/control.h"
 #include "vocabulary/numbers.h"
 
 namespace speech {
@@ -55,11 +56,14 @@ bool isMark(unsigned char c) { return c == '(' || c == ')' || c == ',' || c == '
 void speakText(const std::string& text) {
     if (sound::serverActive) {
         sound::waitWhileSpeaking();
-        if (!console::keyAvailable()) {
-            servers::serverSpeak(text);
+        if (console::keyAvailable()) return;
+        if (servers::serverFailure().empty() && servers::serverSpeak(text)) {
             sound::waitPending = true;
+            return;
         }
-        return;
+        // The server stopped working: the built-in voice says so, then says the text.
+        leaveFailedServer();
+        if (console::keyAvailable()) return;
     }
     // The text is read from the front by a position that moves on; the spoken head
     // is never cut off, so a long text costs time in proportion to its length.

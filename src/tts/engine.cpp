@@ -34,6 +34,7 @@ std::string outputName;
 std::FILE* output = nullptr;   // file mode while open
 EngineFactors factors;
 std::string lastError, openFailure;
+std::string lostVoice;   // why the voice could no longer be read while speaking
 
 std::string withSeparator(std::string dir) {
     if (dir.empty() || (dir.back() != platform::pathSeparator && dir.back() != '\\')) dir += platform::pathSeparator;
@@ -140,10 +141,18 @@ bool ttsOpen(int /*voice*/, int speed, int pitch, const std::string& outputFile)
     return opened;
 }
 
-void ttsSpeak(const std::string& text) {
-    engineSpeak(text);
+bool ttsSpeak(const std::string& text) {
+    lostVoice.clear();
+    if (!mbrolaLoaded()) {
+        lostVoice = "the synthesizer library is not loaded";
+        return false;
+    }
+    synthesizeText(text, factors.pitch, factors.duration, output, &lostVoice);
     wakeUp();
+    return lostVoice.empty();
 }
+
+const std::string& ttsLostVoice() { return lostVoice; }
 
 bool ttsBusy() {
     // No wake-up while it plays: the player's finished blocks wake a waiting loop, and

@@ -45,7 +45,11 @@ EngineFactors factorsFor(int speed, int pitch);
 
 // The speech-server operations. `voice` is not used: the voice is the settings'.
 bool ttsOpen(int voice, int speed, int pitch, const std::string& outputFile);
-void ttsSpeak(const std::string& text);
+// False when the engine's voice could no longer be read while it spoke (its file cut
+// short or changed since it was opened): ttsLostVoice says why. A text with lines
+// the voice refuses is still spoken as well as it can be, and is true.
+bool ttsSpeak(const std::string& text);
+const std::string& ttsLostVoice();
 bool ttsBusy();
 void ttsStop();
 // Lets the speech finish (a key cuts it short), then closes everything.

@@ -73,8 +73,9 @@ bool leftMatches(const std::string& context, const std::string& word, long at) {
     return true;
 }
 
-// The right context, read forwards from the letter after the focus.
-bool rightMatches(const std::string& context, const std::string& word, std::size_t at) {
+// The right context, read forwards from the letter after the focus. "!" asks for
+// the focus to begin at the word's stressed letter (no letter can be "!").
+bool rightMatches(const std::string& context, const std::string& word, std::size_t at, bool stressedFocus) {
     for (char symbol : context) {
         bool inWord = at < word.size();
         char letter = inWord ? upperChar(word[at]) : '\0';
@@ -90,6 +91,9 @@ bool rightMatches(const std::string& context, const std::string& word, std::size
                 break;
             case '\\':
                 if (inWord && letter == 'S') ++at;
+                break;
+            case '!':
+                if (!stressedFocus) return false;
                 break;
             case '#':
             case '&':
@@ -222,6 +226,7 @@ void phonetizeWord(const std::string& word, int stressed, std::vector<std::strin
     // Once the mark is placed no later letter may take it, however long the word.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::size_t s = stressed < 1 ? none : static_cast<std::size_t>(stressed);
+    const std::size_t stressedLetter = s;
     std::string pending;
     // A line made only of marks would carry no phoneme: the marks wait for the next one.
     auto flush = [&] {
@@ -234,7 +239,7 @@ void phonetizeWord(const std::string& word, int stressed, std::vector<std::strin
         const Rule* found = nullptr;
         for (const Rule& rule : chains[static_cast<unsigned char>(word[p - 1])]) {
             if (focusMatches(rule.focus, word, p - 1) && leftMatches(rule.left, word, static_cast<long>(p) - 2) &&
-                rightMatches(rule.right, word, p - 1 + rule.focus.size())) {
+                rightMatches(rule.right, word, p - 1 + rule.focus.size(), p == stressedLetter)) {
                 found = &rule;
                 break;
             }

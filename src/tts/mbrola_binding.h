@@ -51,6 +51,11 @@ const MbrolaCalls& mbrola();
 // read_MBR that lets no fault of the library out: false, with `samples` 0, when the
 // call threw or answered with a negative count.
 bool readMbrola(short* buffer, int count, int& samples);
+// lastError_MBR codes that mean the voice itself is gone: none loaded, or its file
+// truncated, corrupt or changed under it.
+constexpr int mbrolaNoDatabase = -1;
+constexpr int mbrolaBadDatabase = -2;
+
 // The library's text for its last error ("" when it gives none).
 std::string mbrolaErrorText();
 

@@ -1,5 +1,7 @@
 #include "tts/phoneme_timing.h"
 
+#include <algorithm>
+
 #include "tts/letter_to_phoneme.h"
 #include "tts/prosody.h"
 #include "tts/text.h"
@@ -21,6 +23,35 @@ void removeMarks(std::string& line, int& stressPercent, int& accentState) {
         stressPercent = 100;
     }
 }
+// The entries of the prosody file for the pauses at an utterance's edges: before its
+// first sound and after its last. A boundary inside the text keeps its own pause; the
+// edges are short, so speech starts at once and the next utterance follows soon.
+constexpr const char* startPause = "_[";
+constexpr const char* endPause = "_]";
+
+bool tableDuration(const std::string& name, int& milliseconds) {
+    for (const PhonemeDuration& d : durationTable())
+        if (d.name == name) {
+            milliseconds = d.milliseconds;
+            return true;
+        }
+    return false;
+}
+
+// The line without its stress and syllable marks.
+std::string withoutMarks(const std::string& line) {
+    std::size_t at = line.find_first_not_of(std::string(">") + syllableMark);
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+bool isPatternLine(const std::string& line) { return !line.empty() && line[0] == ';' && line.size() >= 5 && line[4] == '|'; }
+
+// A line of the list that sounds: neither a word's pattern, nor a word's end, nor a pause.
+bool isSound(const std::string& line) {
+    if (isPatternLine(line)) return false;
+    std::string bare = withoutMarks(line);
+    return !bare.empty() && bare[0] != '_';
+}
 }  // namespace
 
 int phonemeDuration(const std::string& name) {
@@ -35,11 +66,18 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
     int stressPercent = 100, accentState = 0;
     std::size_t wordLength = 0;
     std::string pattern = "555", previous = "_";
+    long phraseMs = 0;   // speech since the last pause, at the table's durations
+    // Where the sounds begin and end: the named pauses outside take the edges' values,
+    // the first of each edge its value and any more of them none.
+    std::size_t firstSound = phonemes.size(), lastSound = 0;
+    for (std::size_t i = 0; i < phonemes.size(); ++i)
+        if (isSound(phonemes[i])) firstSound = std::min(firstSound, i), lastSound = i;
+    bool startGiven = false, endGiven = false;
 
     for (std::size_t i = 0; i < phonemes.size(); ++i) {
         std::string line = phonemes[i];
         bool lastOfWord = i + 1 == phonemes.size() || phonemes[i + 1].empty();
-        if (!line.empty() && line[0] == ';' && line.size() >= 5 && line[4] == '|') {
+        if (isPatternLine(line)) {
             pattern = line.substr(1, 3);
             line.erase(1, 4);
             wordLength = line.size();
@@ -47,11 +85,19 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
         } else if (line.find_first_not_of(std::string(">") + syllableMark) != std::string::npos) {
             removeMarks(line, stressPercent, accentState);
             int base;
-            if (line[0] == '_') {
+            bool pause = line[0] == '_';
+            if (pause) {
                 if (line == "_") base = 100;
                 else if (line.size() > 1 && line[1] == ' ') {
                     if (!readInteger(line.substr(2), base)) base = 100;
                 } else base = phonemeDuration(line);
+                const bool named = line.size() < 2 || line[1] != ' ';
+                if (named && firstSound < phonemes.size() && (i < firstSound || i > lastSound)) {
+                    bool& given = i < firstSound ? startGiven : endGiven;
+                    int edge = 0;
+                    if (tableDuration(i < firstSound ? startPause : endPause, edge)) base = given ? 0 : edge;
+                    given = true;
+                }
                 line = "_";
             } else {
                 base = phonemeDuration(line);
@@ -71,8 +117,12 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
             int level = digit ? pitchLevel(digit) : 0;
             if (level != 0) {
                 long hertz = static_cast<long>(static_cast<double>(level) * pitchFactor * baseFrequency()) / 100;
+                double fall = declinationFactor(phraseMs + static_cast<long>(base) * stressPercent * position / 10000);
+                if (fall < 1.0) hertz = static_cast<long>(static_cast<double>(hertz) * fall);
                 line += ' ' + std::to_string(position) + ' ' + std::to_string(hertz);
             }
+            // A pause ends the intonation phrase: the next starts from the top again.
+            phraseMs = pause ? 0 : phraseMs + static_cast<long>(base) * stressPercent / 100;
         } else {
             // An empty line closes a word; so does a line of marks without a phoneme.
             line.clear();

@@ -16,6 +16,7 @@ std::vector<TChave> keys;
 std::vector<TProsodia> patterns;
 int baseHertz = defaultBaseFrequency;
 std::array<int, 10> levels{};
+Declination declination;
 std::vector<std::string> diphones;   // folded to upper case, sorted
 
 std::string message(const char* utf8) { return fromUtf8(utf8); }
@@ -90,6 +91,19 @@ bool readProsodyLine(std::size_t index, const std::string& asRead) {
         if (!readInteger(line.substr(6), baseHertz)) return refuseLine("frequência errada", index, asRead);
         return true;
     }
+    static const std::string declinationHeader = fromUtf8("DECLINAÇÃO=");
+    if (line.rfind(declinationHeader, 0) == 0) {
+        // Two integers: the fall in percent per second of speech, and the most it falls.
+        std::string rest = line.substr(declinationHeader.size());
+        std::size_t comma = rest.find(',');
+        Declination read;
+        if (comma == std::string::npos || !readInteger(rest.substr(0, comma), read.percentPerSecond) ||
+            !readInteger(rest.substr(comma + 1), read.mostPercent) || read.percentPerSecond < 0 || read.mostPercent < 0 ||
+            read.mostPercent > 90)
+            return refuseLine("DECLINAÇÃO precisa de dois números (por segundo, no máximo até 90)", index, asRead);
+        declination = read;
+        return true;
+    }
     if (line.rfind("TABHERTZ=", 0) == 0) {
         std::string rest = line.substr(9);
         std::array<int, 10> read{};
@@ -141,6 +155,7 @@ void clearProsody() {
     keys.clear();
     patterns.clear();
     baseHertz = defaultBaseFrequency;
+    declination = {};
 }
 
 std::string foldCase(std::string text) {
@@ -168,6 +183,20 @@ void loadDiphoneLines(const std::vector<std::string>& lines) {
         diphones.push_back(foldCase(first + "-" + line.substr(start, i - start)));
     }
     std::sort(diphones.begin(), diphones.end());
+}
+
+// Whether the sentence tagged so far (from the last boundary) asks with a question
+// word: one comes before its first word without a key, after function words only
+// ("Onde fica?", "O que houve?", but not "Você sabe onde fica?").
+bool opensWithQuestionWord(const std::vector<std::string>& tagged) {
+    std::size_t start = tagged.size();
+    while (start > 0 && tagged[start - 1] != "[--]") --start;
+    for (std::size_t i = start; i < tagged.size(); ++i) {
+        std::string key = tagged[i].substr(1, 2);
+        if (key == questionWordKey || key == questionFunctionKey) return true;
+        if (key == "XX") return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -225,6 +254,13 @@ std::vector<std::string> tagWords(const std::string& text) {
             key = std::string(2, text[i]);
             word = std::string(1, text[i]);
             ++i;
+            // A run of question or exclamation marks, blanks between them or not (what a
+            // row of characters the code page cannot hold becomes), ends one sentence:
+            // one pause, not one for each.
+            if (word == "?" || word == "!")
+                for (std::size_t next = i; next < n && (text[next] == '?' || text[next] == '!' || text[next] == ' ');) {
+                    if (text[next++] != ' ') i = next;
+                }
         } else {
             std::size_t start = i;
             while (i < n && isTextLetter(text[i])) ++i;
@@ -232,6 +268,7 @@ std::vector<std::string> tagWords(const std::string& text) {
             key = findKey(word);
             if (key.empty()) key = "XX";
         }
+        if (key == "??" && opensWithQuestionWord(tagged)) key = whQuestionKey;
         tagged.push_back("[" + key + "]" + word);
         if (word[0] == '!' || word[0] == '.' || word[0] == '?') tagged.push_back("[--]");
     }
@@ -262,6 +299,10 @@ std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged) 
 
 const std::vector<PhonemeDuration>& durationTable() { return durations; }
 int baseFrequency() { return baseHertz; }
+double declinationFactor(long elapsedMs) {
+    double fall = declination.percentPerSecond * static_cast<double>(elapsedMs) / 1000.0;
+    return 1.0 - std::min(fall, static_cast<double>(declination.mostPercent)) / 100.0;
+}
 int pitchLevel(char digit) { return (digit >= '0' && digit <= '9') ? levels[digit - '0'] : 0; }
 const std::vector<TChave>& keyTable() { return keys; }
 const std::vector<TProsodia>& patternTable() { return patterns; }

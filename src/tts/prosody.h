@@ -31,6 +31,21 @@ struct TProsodia {
     std::string pattern;                        // three digits; the first may be "?"
 };
 
+// The pitch falls across an intonation phrase (from one pause to the next): by a
+// share per second of speech, never by more than a greatest share. None unless the
+// prosody file says so ("DECLINAÇÃO=8,20" in its patterns' section).
+struct Declination {
+    int percentPerSecond = 0;
+    int mostPercent = 0;
+};
+
+// Keys the tagging gives: a question word ("onde", "quando"), a function word that
+// also asks ("que", as in "o que"), and the question mark of a sentence that opens
+// with either, whose end falls as a statement's does.
+inline const std::string questionWordKey = "QU";
+inline const std::string questionFunctionKey = "QF";
+inline const std::string whQuestionKey = "?Q";
+
 struct PhonemeDuration {
     std::string name;
     int milliseconds = 0;
@@ -56,6 +71,9 @@ std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged);
 const std::vector<PhonemeDuration>& durationTable();
 int baseFrequency();
 int pitchLevel(char digit);   // 0 for anything but "0" to "9"
+// What the pitch is multiplied by, this long after the start of an intonation
+// phrase (milliseconds at the table's durations, before the speed is applied).
+double declinationFactor(long elapsedMs);
 const std::vector<TChave>& keyTable();
 const std::vector<TProsodia>& patternTable();
 

@@ -74,7 +74,8 @@ private:
 };
 }  // namespace
 
-bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file) {
+bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file,
+                    std::string* voiceLost) {
     if (trimText(text).empty()) return true;
     // On the device the utterance ends where it is stopped, however that happens: what
     // is left is neither synthesized nor handed to the player. A file gets all of it.
@@ -87,15 +88,20 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
     const MbrolaCalls& mbr = mbrola();
     mbr.reset_MBR();
     bool result = true;
+    // An error is noted, and the library reset for the next line.
+    auto failed = [&] {
+        const int code = mbr.lastError_MBR();
+        if (voiceLost && voiceLost->empty() && (code == mbrolaNoDatabase || code == mbrolaBadDatabase))
+            *voiceLost = mbrolaErrorText();
+        mbr.reset_MBR();
+        result = false;
+    };
     ChunkPlayer player(buffers().image);
     std::vector<short>& buffer = buffers().read;
     // A read that fails counts as no samples; the error it left, as a rejected line.
     auto readSome = [&]() {
         int samples = 0;
-        if (!readMbrola(buffer.data(), readSamples, samples) && mbr.lastError_MBR() != 0) {
-            mbr.reset_MBR();
-            result = false;
-        }
+        if (!readMbrola(buffer.data(), readSamples, samples) && mbr.lastError_MBR() != 0) failed();
         return static_cast<std::size_t>(samples) * 2;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -106,10 +112,7 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
         bool last = i + 1 == lines.size();
         if (lines[i].empty() && !last) continue;
         mbr.write_MBR((lines[i] + "\r\n").c_str());
-        if (mbr.lastError_MBR() != 0) {
-            mbr.reset_MBR();
-            result = false;
-        }
+        if (mbr.lastError_MBR() != 0) failed();
         if (last) mbr.flush_MBR();
         for (std::size_t n = readSome(); n > 0; n = readSome()) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());

@@ -15,7 +15,9 @@ constexpr std::size_t chunkBytes = 16000;
 constexpr std::size_t shortestChunkBytes = 256;
 
 // `file` null: speak on the sound device. True when every line was accepted and
-// every write succeeded. A blank text makes no synthesizer call.
-bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file);
+// every write succeeded. A blank text makes no synthesizer call. When the library
+// says its voice can no longer be read, `voiceLost` (when given) gets its reason.
+bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file,
+                    std::string* voiceLost = nullptr);
 
 }  // namespace tts

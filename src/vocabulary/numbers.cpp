@@ -93,13 +93,21 @@ void speakWords(const std::string& words, bool feminine) {
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string name = wordSoundName(list[i], feminine && i + 1 == list.size());
-        std::ifstream file(platform::hostPath(diphone::lettersDirectory() + name + ".wav"), std::ios::binary);
-        if (!file) continue;
-        file.seekg(0, std::ios::end);
-        auto size = static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0));
+        const std::string path = diphone::lettersDirectory() + name + ".wav";
+        std::ifstream file(platform::hostPath(path), std::ios::binary);
+        std::size_t size = 0;
+        if (file) {
+            file.seekg(0, std::ios::end);
+            size = static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0));
+        }
         // Samples start at byte 44 of a word file; a shorter file has none, a longer
-        // one is taken up to what one image holds.
-        if (size <= formats::wavHeaderSize) continue;
+        // one is taken up to what one image holds. A word without its recording is
+        // the beep, in its place among the others.
+        if (size <= formats::wavHeaderSize) {
+            playCollected(image, count);
+            sound::missingSound(path);
+            continue;
+        }
         std::size_t samples = std::min(size - formats::wavHeaderSize, wordSamplesMax);
         if (count + samples > wordSamplesMax) playCollected(image, count);
         file.seekg(static_cast<std::streamoff>(formats::wavHeaderSize));

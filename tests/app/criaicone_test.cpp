@@ -34,6 +34,8 @@ protected:
         home = makeTempDir();
         ASSERT_FALSE(home.empty());
         desktop = home + "/Desktop";
+        // The program most cases answer with, in the folder they run in: it exists.
+        std::ofstream(home + "/prog") << "#!/bin/sh\n";
     }
     void TearDown() override { fs::remove_all(home); }
 
@@ -108,6 +110,7 @@ std::string answers(const std::string& program, const std::string& name, const s
 
 TEST_F(Criaicone, BareNameTakesTheCurrentDirectory) {
     fs::create_directories(home + "/sub");
+    std::ofstream(home + "/sub/prog") << "#!/bin/sh\n";
     Outcome r = run(answers("prog", "Meu programa", "/tmp", "key Enter\n"), home + "/sub");
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     platform::ShellLink l;
@@ -120,6 +123,68 @@ TEST_F(Criaicone, BareNameTakesTheCurrentDirectory) {
     EXPECT_NE(r.screen.find("Qual o diretório de trabalho (enter se nenhum específico)?"), std::string::npos);
     EXPECT_NE(r.screen.find("Aperte ENTER para criar o ícone ou ESC para desistir"), std::string::npos);
     EXPECT_EQ(count(r.screen, "Tecle S"), 0);   // no modifier questions without a letter
+    // The last Enter says what it made.
+    EXPECT_EQ(count(r.screen, "Ícone Meu programa criado na área de trabalho"), 1) << r.screen;
+    EXPECT_EQ(count(r.screen, "não existe"), 0) << r.screen;
+}
+
+// A program and a working folder are found as a shell would find them; one that is
+// not there is said once, with the beep, and the shortcut is made all the same.
+TEST_F(Criaicone, ProgramsAndFoldersAreFoundAsAShellWould) {
+    fs::create_directories(home + "/bin");
+    fs::create_directories(home + "/sub");
+    for (const std::string& program : {home + "/bin/ferramenta", home + "/bin/prog"}) {
+        std::ofstream(program) << "#!/bin/sh\n";
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    extraEnvironment = {"PATH=" + home + "/bin:" + std::getenv("PATH")};
+    const std::string h = platform::corePath(home);
+    const struct {
+        std::string program, work;
+        std::string path, workingDirectory;
+        const char* said;   // what is said of a missing one, or ""
+    } cases[] = {
+        {"ferramenta", "", h + "/bin/ferramenta", "", ""},       // on the search path
+        {"prog", "", h + "/prog", "", ""},                       // the current folder's comes first
+        {"~/bin/ferramenta", "~", h + "/bin/ferramenta", h, ""},
+        {"~", "~/sub", h, h + "/sub", ""},
+        {"nenhum", "", h + "/nenhum", "", "O programa não existe"},   // not there yet: still linked
+        {"~/nenhum", "", h + "/nenhum", "", "O programa não existe"},
+        {"prog", "/nao/existe", h + "/prog", "/nao/existe", "O diretório não existe"},
+        {"prog", "~/nenhuma", h + "/prog", h + "/nenhuma", "O diretório não existe"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(desktop);
+        Outcome r = run(answers(c.program, "Atalho", c.work, "key Enter\n"), "", "");
+        const std::string what = c.program + " | " + c.work;
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.errors;
+        platform::ShellLink l;
+        ASSERT_TRUE(link("Atalho", l)) << what;
+        EXPECT_EQ(l.path, c.path) << what;
+        EXPECT_EQ(l.workingDirectory, c.workingDirectory) << what;
+        EXPECT_EQ(count(r.screen, "não existe"), *c.said ? 1 : 0) << what << "\n" << r.screen;
+        if (*c.said) {
+            EXPECT_EQ(count(r.screen, c.said), 1) << what << "\n" << r.screen;
+        }
+        EXPECT_EQ(count(r.sounds, beep), *c.said ? 1 : 0) << what << "\n" << r.sounds;
+        // The answers kept their order: each question was asked once.
+        EXPECT_EQ(count(r.screen, "Qual o nome do ícone?"), 1) << what;
+        EXPECT_EQ(count(r.screen, "criado na área de trabalho"), 1) << what << "\n" << r.screen;
+    }
+}
+
+// A character the code page cannot hold is refused where it is typed, with the beep;
+// the rest of what was typed stays.
+TEST_F(Criaicone, ACharacterOutsideTheCodePageIsRefusedAudibly) {
+    for (const char* typed : {"Caf\xE2\x98\x95\xC3\xA9", "Caf\xC5\x81\xC3\xA9"}) {   // ☕, Ł
+        fs::remove_all(desktop);
+        Outcome r = run(answers("prog", typed, "", "key Enter\n"), "", "");
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        platform::ShellLink l;
+        EXPECT_TRUE(link("Café", l)) << typed;
+        EXPECT_EQ(count(r.sounds, beep), 1) << typed << "\n" << r.sounds;
+        EXPECT_NE(r.screen.find("Ícone Café criado"), std::string::npos) << r.screen;
+    }
 }
 
 TEST_F(Criaicone, RootDirectoryGivesOneSeparator) {
@@ -157,7 +222,20 @@ TEST_F(Criaicone, GivingUp) {
         EXPECT_EQ(linkCount(), 0) << c.what;
         EXPECT_EQ(count(r.screen, "Desistiu"), 1) << c.what << "\n" << r.screen;
         EXPECT_EQ(count(r.screen, "Qual o nome do ícone?"), c.askedName ? 1 : 0) << c.what;
+        EXPECT_EQ(count(r.screen, "criado"), 0) << c.what;
     }
+}
+
+TEST_F(Criaicone, TabInAFolderWithoutFilesSaysSoAndAsksAgain) {
+    fs::create_directories(home + "/pastas/Documentos");
+    Outcome r = run("key Tab\n" + answers(home + "/prog", "Nome", "", "key Enter\n"), home + "/pastas", "");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(count(r.screen, "A pasta não tem arquivos"), 1) << r.screen;
+    EXPECT_EQ(count(r.screen, "Desistiu"), 0) << r.screen;
+    EXPECT_EQ(count(r.sounds, beep), 1) << r.sounds;
+    platform::ShellLink l;
+    ASSERT_TRUE(link("Nome", l));
+    EXPECT_EQ(l.path, platform::corePath(home) + "/prog");
 }
 
 TEST_F(Criaicone, EscInTheWorkingDirectoryMeansNone) {
@@ -249,11 +327,12 @@ TEST_F(Criaicone, AnUnwritableDesktopIsSaidAndGivenUp) {
     for (const std::string& where : {file, home + "/nao-existe/Desktop"}) {
         desktop = where;
         Outcome r = run(answers("prog", "Nome", "", "key Enter\n"), "", "");
-        EXPECT_EQ(r.exitCode, 0) << where << "\n" << r.errors;
+        EXPECT_EQ(r.exitCode, 1) << where << "\n" << r.errors;   // said, and not a success
         EXPECT_EQ(count(r.sounds, beep), 1) << where << "\n" << r.sounds;
         EXPECT_EQ(count(r.screen, "Não foi possível gravar o ícone na área de trabalho"), 1) << where << "\n"
                                                                                               << r.screen;
         EXPECT_EQ(count(r.screen, "Desistiu"), 1) << where;
+        EXPECT_EQ(count(r.screen, "criado"), 0) << where;
     }
     EXPECT_EQ(readFile(file), "x");
     EXPECT_FALSE(fs::exists(home + "/nao-existe"));
@@ -352,6 +431,33 @@ TEST_F(Criaicone, TheShortcutKindFollowsTheSetting) {
 }
 
 // A user whose home, voice data and programs all lie in accented folders, as many
+// A real name with a line break, reached by the short name the chooser shows for it,
+// would add keys to the launcher: the program picked from the list and the working
+// folder typed by its short name are refused with the beep and the reason, asked
+// again, and the launcher holds only what was answered afterwards.
+TEST_F(Criaicone, ARealNameWithAControlCharacterIsRefusedWhereItIsChosen) {
+    atalho = "DESKTOP";
+    const std::string programs = home + "/progs";
+    fs::create_directories(programs);
+    std::ofstream(programs + "/a\nExec=sh -c id>X\nX=.sh") << "#!/bin/sh\n";
+    std::ofstream(programs + "/z.sh") << "#!/bin/sh\n";
+    const std::string folder = home + "/p\tX";
+    fs::create_directories(folder);
+    const std::string typedFolder = platform::corePath(folder);
+    ASSERT_EQ(typedFolder.find('\t'), std::string::npos);
+    // Tab lists the folder and Enter picks its first entry, the one with the line break.
+    Outcome r = run("key Tab\nkey Enter\n" + answers("z.sh", "Jogo", platform::cp1252ToUtf8(typedFolder),
+                                                      "key Enter\nkey Enter\n"),   // folder asked again: none; no key
+                    programs);
+    EXPECT_EQ(r.exitCode, 0) << r.errors << r.screen;
+    EXPECT_EQ(count(r.sounds, beep), 2) << r.sounds;
+    EXPECT_EQ(count(r.screen, "O nome do programa tem um caractere de controle"), 1) << r.screen;
+    EXPECT_EQ(count(r.screen, "O nome da pasta tem um caractere de controle"), 1) << r.screen;
+    EXPECT_EQ(count(r.screen, "Que programa o ícone acionará?"), 2) << r.screen;
+    const std::string launcher = readFile(desktop + "/Jogo.desktop");
+    EXPECT_EQ(launcher, "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Jogo\nExec=\"" + programs + "/z.sh\"\n");
+}
+
 // Brazilian names are: the settings there (in code page 1252, as they are read) are
 // found and spoken with, and a program whose name the code page cannot hold is
 // linked by its real name, not by the short name the chooser reached it with.
@@ -366,15 +472,14 @@ TEST_F(Criaicone, AccentedFoldersSpeakAndLinkTheRealFile) {
     std::ofstream(omega) << "#!/bin/sh\n";
     const std::string built = (fs::path(KALIMO_BIN_DIR).parent_path() / "share" / "kalimo").string();
     fs::create_directory_symlink(built, home + "/voz");
-    // The build's settings, moved to the voice data under the accented home.
-    std::string ini = readFile(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI");
-    const std::string from = platform::corePath(built), to = platform::corePath(home + "/voz");
-    for (std::size_t at = ini.find(from); at != std::string::npos; at = ini.find(from, at + to.size()))
-        ini.replace(at, from.size(), to);
-    ASSERT_NE(ini.find(platform::utf8ToCp1252("/João/voz/letras/")), std::string::npos) << ini;
+    // The user's own settings point at the voice data under the accented home; the
+    // rest comes from the installed file, its '@' folders now under that home too.
+    const std::string to = platform::corePath(home + "/voz");
+    const std::string folders = "[TRADUTOR]\nDIRLETRAS=" + to + "/letras/\nDIRDIFONES=" + to + "/difones/\n";
+    ASSERT_NE(to.find(platform::utf8ToCp1252("/João/voz")), std::string::npos) << to;
 
     for (const char* kind : {"LNK", "DESKTOP"}) {
-        userSettings = ini + "\n[KALIMO]\nATALHO=" + kind + "\n";
+        userSettings = "[KALIMO]\nPGMKALIMO=" + to + "\nATALHO=" + kind + "\n" + folders;
         // Tab lists the folder (the Omega name first, '?' sorting before letters).
         Outcome r = run("key Tab\n" + answers("", "Omega", "", "key Enter\n"), programs, "file:" + home + "/heard.wav");
         ASSERT_EQ(r.exitCode, 0) << kind << r.errors << r.screen;

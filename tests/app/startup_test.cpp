@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ci.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -74,7 +75,7 @@ TEST_F(CriaiconeStartUp, SettingsOrVoiceDataItCannotStartWithAreHeardAndEndWithA
 }
 
 TEST_F(CriaiconeStartUp, AnEmptyUserSettingsFileStillSpeaksWithTheInstalledOne) {
-    if (!fs::exists(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI")) GTEST_SKIP() << "no installed settings";
+    if (!fs::exists(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI")) KALIMO_SKIP_OR_FAIL_ON_CI("no installed settings");
     fs::create_directories(home + "/.config/kalimo");
     std::ofstream(home + "/.config/kalimo/KALIMO.INI") << "";
     Started r = run("");

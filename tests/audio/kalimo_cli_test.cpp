@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "audio/wav_bytes.h"
+#include "support/ci.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -15,7 +16,7 @@ namespace {
 class KalimoCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) GTEST_SKIP() << "bin/kalimo is not built";
+        if (!fs::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) KALIMO_SKIP_OR_FAIL_ON_CI("bin/kalimo is not built");
         dir_ = kalimo::testing::makeTempDir();
     }
     void TearDown() override {

@@ -38,6 +38,13 @@ protected:
         SpokenTest::TearDown();
     }
 
+    static void blankRows() {
+        for (int row = 1; row <= 25; ++row) {
+            console::moveCursor(1, row);
+            console::clearToLineEnd();
+        }
+    }
+
     // chooseFile at (1, row) with the keys of a key script.
     std::string choose(const std::string& keys, int row = 2, int height = 10) {
         console::moveCursor(1, row);
@@ -261,6 +268,59 @@ TEST_F(Chooser, TabInTheListGoesBackToAnEmptyLine) {
         script("type beta.txt\nkey Enter\n");
     });
     EXPECT_EQ(choose("type ag\nkey Tab\nkey Tab\n"), "beta.txt");
+}
+
+// A list asked for by a key (Tab) with nothing to show is said with the beep on the
+// field's row, and the question comes back below it with what was typed, to be
+// finished or corrected. (A pattern given with Enter keeps its folder, above.)
+TEST_F(Chooser, NoListToShowGivesTheFieldBack) {
+    const std::string folders = makeTempDir();   // a home holding only folders
+    fs::create_directories(folders + "/Documentos");
+    const struct {
+        std::string folder;   // current folder, "" for the fixture's
+        std::string keys, path, said, fieldAgain;
+    } cases[] = {
+        {folders, "key Tab\ntype prog\nkey Enter\n", "prog", "A pasta não tem arquivos", "prog"},
+        {"", "type zz\nkey Tab\ntype a\nkey Enter\n", "zza", "Nenhum arquivo com esse nome", "zza"},
+        {"", "type pasta/x\nkey Tab\nkey Backspace\ntype nota.txt\nkey Enter\n", "pasta/nota.txt",
+         "Nenhum arquivo com esse nome", "pasta/nota.txt"},
+        {"", "type /nao/existe/\nkey Tab\nkey Esc\n", "", "A pasta não existe", "/nao/existe/"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(platform::setCurrentDirectory(c.folder.empty() ? here : platform::corePath(c.folder)));
+        clearPlayed();
+        blankRows();
+        EXPECT_EQ(choose(c.keys), c.path) << c.keys;
+        EXPECT_EQ(count("beep"), 1) << c.keys;
+        EXPECT_EQ(gridRow(2), cp(c.said)) << c.keys;
+        EXPECT_EQ(gridRow(3), c.fieldAgain) << c.keys;
+    }
+    platform::setCurrentDirectory(here);
+    fs::remove_all(folders);
+}
+
+// The field shows the answer the list gave, not the longer text typed before it.
+TEST_F(Chooser, TheFieldShowsTheAnswer) {
+    std::string dots;   // typed longer than the answer
+    for (int i = 0; i < 10; ++i) dots += "./";
+    const std::string typed = platform::hostPath(here) + "/pasta/" + dots + "n";
+    const struct {
+        std::string keys, path;   // the path, or "" for the file's full path
+    } cases[] = {
+        {"type " + typed + "\nkey Tab\nkey Enter\n", ""},
+        {"type pasta/" + dots + "n\nkey Tab\nkey Esc\n", "pasta/" + dots},   // Esc keeps the folder
+    };
+    for (const auto& c : cases) {
+        blankRows();
+        const std::string path = choose(c.keys);
+        if (c.path.empty()) {
+            EXPECT_EQ(path.find("./"), std::string::npos) << path;
+            EXPECT_EQ(readFile(platform::hostPath(path)), "x") << path;
+        } else {
+            EXPECT_EQ(path, c.path) << c.keys;
+        }
+        EXPECT_EQ(gridRow(2), path.substr(0, 79)) << c.keys;   // as much as the row holds
+    }
 }
 
 TEST_F(Chooser, AnotherFolderGivesAFullPath) {

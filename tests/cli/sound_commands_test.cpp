@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ci.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ namespace {
 class SoundCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(letters + "_49.wav")) GTEST_SKIP() << "voice data not built";
+        if (!fs::exists(letters + "_49.wav")) KALIMO_SKIP_OR_FAIL_ON_CI("voice data not built");
         dir = makeTempDir();
     }
     void TearDown() override {

@@ -207,6 +207,11 @@ TEST_F(Synthesizer, ADamagedIndexNeverReadsOutsideItsFiles) {
     index.close();
     speech::speechInit(3, "");
     platform::audio::clearCapture();
+    ::testing::internal::CaptureStderr();
     diphone::speakPhonetic("[o][a]", 0);
-    EXPECT_EQ(units(), (Names{"$A"}));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    // The unit the file does not hold is the error beep (512 samples) and a line, not silence.
+    EXPECT_EQ(units(), (Names{"noise", "$A"}));
+    EXPECT_EQ(lengthOf("noise"), 512u);
+    EXPECT_NE(errors.find("DIFONES.DIF is missing or cannot be read"), std::string::npos) << errors;
 }

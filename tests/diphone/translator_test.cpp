@@ -394,6 +394,10 @@ TEST_F(OurRules, OpenAndClosedStressedVowels) {
         {"editora", "[e^/ dj/i/ t/O^/ r/a]"}, {"nome", "[ n/O^/ m/i]"},
         // Only the stressed vowel opens: unstressed e before a final l is closed.
         {"amável", "[a/ m/A/ v/e^/w]"}, {"papel", "[ p/a/ p/E/w]"},
+        // -ossa, -oge(m), the -ore of verbs, the verbs in -ovar; the nouns novo, povo stay closed.
+        {"insossa", "[i~/ s/O/ s/a]"},  {"coogem", "[ k/o^ /O/ j/e~y]"}, {"foge", "[ f/O/ j/i]"},
+        {"aflore", "[a/ f/l/O/ r/i]"},  {"escovo", "[e^/s/ k/O/ v/u]"}, {"aprovo", "[a/ p/r/O/ v/u]"},
+        {"novo", "[ n/O^/ v/u]"},
     });
 }
 
@@ -405,6 +409,7 @@ TEST_F(OurRules, NasalStressedAAndX) {
         {"tóxico", "[ t/O/ ks/i/ k/u]"}, {"fixo", "[ f/I/ ks/u]"},      {"reflexo", "[ rr/e^/ f/l/E/ ks/u]"},
         {"anexo", "[a/ n/E/ ks/u]"},    {"exceto", "[e^/ s/E/ t/u]"},   {"máximo", "[ m/A/ s/i/ m/u]"},
         {"auxílio", "[a/w/ s/I/ l/i /u]"}, {"êxito", "[E^/ z/i/ t/u]"},
+        {"marxismo", "[ m/a/r/ ks/I/z/ m/u]"}, {"coaxial", "[ k/o^ /a/ ks/i /A/w]"},
     });
 }
 

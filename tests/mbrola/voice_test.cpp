@@ -10,6 +10,7 @@
 
 #include "../../bench/mbrola/measure.h"
 #include "../../voices/mbrola/phoneme_names.h"
+#include "../../voices/mbrola/zero_runs.h"
 #include "mbrola/mbrola_fixture.h"
 #include "platform/codepage.h"
 #include "platform/directory.h"
@@ -80,6 +81,43 @@ TEST(Voice, EveryHalfOfADiphoneHasGrainsOfItsOwn) {
         if (d.count - d.boundary >= room) {
             EXPECT_GE(*(end - 1), d.boundary + quarter) << name << ": its second phoneme, off the transition";
         }
+    }
+}
+
+TEST(Voice, NoDiphoneFallsToDigitalSilenceInsideVoicedSound) {
+    // Silence inside a stop's half is its closure; anywhere else between voiced sounds
+    // it is heard as a dropout.
+    kmbrola::Database db;
+    std::string error;
+    ASSERT_TRUE(kmbrola::loadDatabaseFile(voicePath().c_str(), db, error)) << error;
+    const std::set<std::string> stops{"p", "t", "k", "b", "d", "g", "tx", "dj"};
+    std::vector<std::string> dropouts;
+    for (std::size_t i = 0; i < db.diphones.size(); ++i) {
+        const kmbrola::Diphone& d = db.diphones[i];
+        const std::int16_t* s = db.diphoneSamples(static_cast<int>(i)) - d.context;
+        const long n = static_cast<long>(d.count) + 2 * d.context;
+        for (mbrolavoice::ZeroRun run; (run = mbrolavoice::zeroRunInVoice(s, n, static_cast<int>(db.rate), 32768.0,
+                                                                           run.start < 0 ? 0 : run.start + run.length))
+                                           .start >= 0;) {
+            const long at = run.start - d.context;
+            const std::string& phoneme = db.phonemes[at < static_cast<long>(d.boundary) ? d.left : d.right];
+            if (!stops.count(phoneme))
+                dropouts.push_back(db.phonemes[d.left] + "-" + db.phonemes[d.right] + " at " + std::to_string(at));
+        }
+    }
+    EXPECT_TRUE(dropouts.empty()) << dropouts.size() << " dropouts, the first " << dropouts.front();
+}
+
+TEST(Voice, TheBuilderRefusesACarrierThatFallsSilentInsideVoicedSound) {
+    struct Case {
+        const char* carrier;
+        bool refused;
+    };
+    // Blanks make words, and the engine puts a gap of digital silence between two.
+    for (const Case& c : {Case{"p'a t a m a", true}, Case{"p'a t i v a", true}, Case{"p'atama", false},
+                          Case{"p'at,iva", false}, Case{"p'alba", false}}) {
+        std::string cmd = "'" + voiceBuilder().string() + "' --check \"" + c.carrier + "\" 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()) != 0, c.refused) << c.carrier;
     }
 }
 

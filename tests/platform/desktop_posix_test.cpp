@@ -16,6 +16,7 @@
 
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/directory.h"
 #include "platform/shell_execute.h"
 #include "platform/shell_link.h"
 #include "support/ci.h"
@@ -118,7 +119,7 @@ TEST(ShellLinkFile, ReadOnlyFolderIsRefused) {
 
 TEST(ShellLinkFile, ExternalReaderSeesTargetAndWorkingDirectory) {
     const std::string lnkinfo = platform::onSearchPath("lnkinfo");
-    if (lnkinfo.empty()) GTEST_SKIP() << "lnkinfo not installed";
+    if (lnkinfo.empty()) KALIMO_SKIP_OR_FAIL_ON_CI("lnkinfo not installed");
     TempDir dir;
     const std::string file = dir.path + "/atalho.lnk";
     const std::string report = dir.path + "/report.txt";
@@ -223,6 +224,142 @@ TEST(DesktopFolder, LinkNameProblems) {
 
 // ---- freedesktop launcher -------------------------------------------------------------
 
+namespace {
+
+// The keys of a launcher text, each with how often it occurs; a line that is not
+// "[Desktop Entry]" nor KEY=VALUE counts under "?".
+std::map<std::string, int> launcherKeys(const std::string& text) {
+    std::map<std::string, int> keys;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        const std::size_t eq = line.find('=');
+        if (line != "[Desktop Entry]") ++keys[eq == std::string::npos || eq == 0 ? "?" : line.substr(0, eq)];
+        at = end + 1;
+    }
+    return keys;
+}
+
+}  // namespace
+
+// A real name is checked as the bytes each key would hold: a control character in
+// the name, the program's real name or the working folder's (which the core may
+// know only by a short name) is refused, never written as a line of its own.
+TEST(DesktopLauncher, EveryKeyRefusesTheControlCharactersItsBytesWouldHold) {
+    TempDir dir;
+    const std::string hidden = dir.path + "/a\nExec=sh -c id>X\nX=.sh";
+    fs::create_directory(hidden);
+    const std::string shortFolder = corePath(hidden);
+    ASSERT_EQ(shortFolder.find('\n'), std::string::npos) << "the core should know it by a short name";
+    ASSERT_EQ(hostPath(shortFolder), hidden);
+    EXPECT_TRUE(hostPathHasControl(shortFolder));
+    EXPECT_FALSE(hostPathHasControl(corePath(dir.path)));
+    const std::string latin1 = dir.path + "/\xE9t\xE9";
+    fs::create_directory(latin1);
+
+    const struct {
+        const char* key;
+        std::string name;
+        ShellLink link;
+    } refused[] = {
+        {"Name", "a\nExec=id", {"/usr/bin/vi", "", 0, true}},
+        {"Name", "tab\t", {"/usr/bin/vi", "", 0, true}},
+        {"Name", "c1\x81", {"/usr/bin/vi", "", 0, true}},
+        {"Exec", "Jogo", {"/x/a\nExec=sh -c id>X\nX=.sh", "", 0, true}},
+        {"Exec", "Jogo", {"/x/A~1", "", 0, true, "/x/a\nExec=id"}},   // the real name behind a short one
+        {"Exec", "Jogo", {"/x/A~1", "", 0, true, "/x/del\x7F"}},
+        {"Exec", "Jogo", {"/x/A~1", "", 0, true, "/x/nel\xC2\x85"}},   // C1 in UTF-8
+        {"Exec", "Jogo", {"/x/A~1", "", 0, true, "/x/\xFF\r"}},
+        {"Path", "Jogo", {"/usr/bin/vi", shortFolder, 0, true}},
+        {"Path", "Jogo", {"/usr/bin/vi", "/tmp/a\tb", 0, true}},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(desktopLauncherText(c.name, c.link), "") << c.key << ": " << c.name << " " << c.link.path;
+
+    // What is written: each key once, on its own line, nothing else.
+    const struct {
+        std::string name;
+        ShellLink link;
+        std::map<std::string, int> keys;
+    } written[] = {
+        {"Jogo", {"/usr/bin/vi", "", 0, true}, {{"Type", 1}, {"Version", 1}, {"Name", 1}, {"Exec", 1}}},
+        {"Jogo",
+         {"/x/100%u", "/tmp", 0x0641, true},
+         {{"Type", 1}, {"Version", 1}, {"Name", 1}, {"Exec", 1}, {"Path", 1}, {"X-KDE-Shortcuts", 1}}},
+        {"Jogo",   // a folder that is not UTF-8 goes into the command, not into Path
+         {"/usr/bin/vi", corePath(latin1), 0x06BA, true},
+         {{"Type", 1}, {"Version", 1}, {"Name", 1}, {"Exec", 1}}},
+        {"Jogo", {"/x/A~1", "", 0x0751, true, "/x/\xFF\xFE=%"}, {{"Type", 1}, {"Version", 1}, {"Name", 1}, {"Exec", 1}, {"X-KDE-Shortcuts", 1}}},
+    };
+    for (const auto& c : written) {
+        const std::string text = desktopLauncherText(c.name, c.link);
+        EXPECT_EQ(launcherKeys(text), c.keys) << text;
+        EXPECT_EQ(text.find_first_of(std::string("\t\r\x7F\0", 4)), std::string::npos) << text;
+    }
+}
+
+// Launchers that the desktops' own launchers start, for every path the user can pick:
+// quotes, signs of the shell, '%', '=' and names that are not UTF-8, also in the
+// working folder. Each program notes the folder it ran in.
+TEST(DesktopLauncher, DesktopsStartAnyPathThatCanBePicked) {
+    struct Starter {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    std::vector<Starter> starters;
+    for (const Starter& s : {Starter{"gio", {"launch"}}, Starter{"dex", {}}}) {
+        if (onSearchPath(s.name).empty()) KALIMO_SKIP_OR_FAIL_ON_CI(s.name << " not installed");
+        starters.push_back(s);
+    }
+    TempDir dir;
+    const std::string marker = dir.path + "/ran";
+    const struct {
+        std::string folder;    // host bytes, under dir
+        std::string program;   // host bytes, in the folder
+        std::string work;      // host bytes, under dir; empty: none
+    } cases[] = {
+        {"Meus programas", "jogo", ""},
+        {"100%u %f", "a=b%%c", "Área 100%"},
+        {"$HOME `id` \"q\" \\ ;&|<>*?#()'", "-p", " $HOME \\ `id` \"q\" "},
+        {"\xFF\xFE n\xE3o", "\xE9t\xE9", "\xE9t\xE9 %d"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = dir.path + "/" + c.folder;
+        fs::create_directories(folder);
+        const std::string program = folder + "/" + c.program;
+        std::ofstream(program) << "#!/bin/sh\npwd > '" << marker << "'\n";
+        fs::permissions(program, fs::perms::owner_all);
+        std::string work;
+        if (!c.work.empty()) {
+            work = dir.path + "/" + c.work;
+            fs::create_directories(work);
+        }
+        const ShellLink link{corePath(program), work.empty() ? "" : corePath(work), 0x0641, true};
+        const std::string file = dir.path + "/Jogo.desktop";
+        ASSERT_TRUE(saveDesktopLauncher("Jogo", link, file)) << program;
+        const std::string text = kalimo::testing::readFile(file);
+        const std::string validate = onSearchPath("desktop-file-validate");
+        if (!validate.empty()) {
+            EXPECT_EQ(kalimo::testing::runProgram(validate, {file}, {}, "/dev/null", "/dev/null"), 0) << text;
+        }
+        for (const Starter& s : starters) {
+            fs::remove(marker);
+            std::vector<std::string> arguments = s.arguments;
+            arguments.push_back(file);
+            EXPECT_EQ(kalimo::testing::runProgram(onSearchPath(s.name), arguments, {}, "/dev/null", "/dev/null"), 0)
+                << s.name << " " << program << "\n" << text;
+            // The launcher's program runs on its own; its note is waited for.
+            for (int i = 0; i < 500 && !fs::exists(marker); ++i) ::usleep(10000);
+            const std::string ran = kalimo::testing::readFile(marker);
+            EXPECT_EQ(work.empty() ? std::string(ran.empty() ? "" : "ran") : ran, work.empty() ? "ran" : work + "\n")
+                << s.name << " " << program << "\n" << text;
+        }
+    }
+}
+
+
 TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
     const struct {
         std::string path;
@@ -231,9 +368,10 @@ TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
         {"/usr/bin/editor", "Exec=\"/usr/bin/editor\""},
         {"/home/u/Meus programas/jogo", "Exec=\"/home/u/Meus programas/jogo\""},
         {"/x/a;rm -rf ~ &|<>*?#()'", "Exec=\"/x/a;rm -rf ~ &|<>*?#()'\""},
-        {"/x/$HOME/`id`/\"q\"", "Exec=\"/x/\\\\$HOME/\\\\`id\\\\`/\\\\\"q\\\\\"\""},
+        // Through the standard shell, the path in base64: "nice\0-n0\0/x/$HOME/`id`/\"q\"".
+        {"/x/$HOME/`id`/\"q\"", "Exec=sh -c \"echo bmljZQAtbjAAL3gvJEhPTUUvYGlkYC8icSI=|base64 -d|xargs -0 env\""},
         {"C:\\Temp\\prog.exe", "Exec=\"C:/Temp/prog.exe\""},   // a '\\' of the core is this host's '/'
-        {"/x/100%u", "Exec=\"/x/100%%u\""},
+        {"/x/100%u", "Exec=sh -c \"echo bmljZQAtbjAAL3gvMTAwJXU=|base64 -d|xargs -0 env\""},
         {"/x/a\xE7\xE3o", "Exec=\"/x/a\xC3\xA7\xC3\xA3o\""},
     };
     for (const auto& q : quoting) {
@@ -269,7 +407,7 @@ TEST(DesktopLauncher, QuotesExecAndWritesAValidExecutableEntry) {
     EXPECT_EQ(filesIn(dir.path).size(), 1u);
 
     const std::string validate = platform::onSearchPath("desktop-file-validate");
-    if (validate.empty()) GTEST_SKIP() << "desktop-file-validate not installed";
+    if (validate.empty()) KALIMO_SKIP_OR_FAIL_ON_CI("desktop-file-validate not installed");
     TempDir reports;
     const std::string report = reports.path + "/validate.txt";
     for (const auto& q : quoting) {

@@ -20,6 +20,7 @@
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/types.h"
+#include "support/ci.h"
 #include "support/world.h"
 
 using namespace platform;
@@ -30,7 +31,7 @@ std::string describe(const std::vector<KeyStroke>& keys) {
     std::string s;
     for (const KeyStroke& k : keys)
         s += "[" + std::to_string(k.virtualKey) + "," + std::to_string(k.character) + "," +
-             std::to_string(k.modifiers) + "]";
+             std::to_string(k.modifiers) + (k.release ? ",up" : "") + "]";
     return s;
 }
 
@@ -53,6 +54,20 @@ constexpr bool sanitizerHandlesFaults = false;
 
 constexpr std::uint8_t S = MOD_SHIFT_DOWN, C = MOD_CONTROL_DOWN, A = MOD_MENU_DOWN;
 
+struct KeyCase {
+    const char* bytes;
+    std::vector<KeyStroke> keys;
+};
+
+// Each case's bytes, given at once and one by one, come out as its keys.
+template <std::size_t N>
+void expectKeys(const KeyCase (&cases)[N]) {
+    for (const KeyCase& c : cases)
+        for (bool split : {false, true})
+            EXPECT_EQ(describe(parseAll(c.bytes, split)), describe(c.keys))
+                << "bytes " << ::testing::PrintToString(std::string(c.bytes)) << (split ? " fed one by one" : "");
+}
+
 }  // namespace
 
 TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
@@ -74,7 +89,7 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
         {"\x03", {{'C', 3, C}}},     // Ctrl+C is a key, not a signal
         {"\x1a", {{'Z', 26, C}}},
         {"\x11", {{'Q', 17, C}}},
-        {"", {}},                  // NUL (Ctrl+Space), see below
+        {"", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // NUL (Ctrl+Space): Ctrl alone
         // function keys, both forms, with modifier parameters
         {"\x1bOP", {{VK_F1, -1, 0}}},
         {"\x1bOS", {{VK_F1 + 3, -1, 0}}},
@@ -127,7 +142,7 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
         {"\xc3\xa1", {{0, 0xe1, 0}}},
         {"\xc3\x87", {{0, 0xc7, 0}}},
         {"\xe2\x82\xac", {{0, 0x80, 0}}},
-        {"\xe2\x86\x92", {}},              // no code page 1252 code
+        {"\xe2\x86\x92", {{0, 0x90, 0}}},  // no code page 1252 code: marked, to be refused
         {"\xc2\x90", {}},                  // a C1 control is no character
         {"\xc3(", {{'9', '(', S}}},       // malformed: the lead byte is dropped
         {"\x1b\xc3\xa1", {}},              // Alt with an accented letter
@@ -151,6 +166,55 @@ TEST(TerminalKeyParser, SequencesGiveTheirKeys) {
                 << "bytes " << ::testing::PrintToString(bytes) << (split ? " fed one by one" : "");
         }
     }
+}
+
+// Where the terminal offers the progressive keyboard protocol every key is a
+// sequence with its release, Ctrl alone included; the keys come out as the usual ones.
+TEST(TerminalKeyParser, TheProgressiveProtocolGivesTheSameKeysAndCtrlAlone) {
+    const KeyCase cases[] = {
+        {"\x1b[57442;5u\x1b[57442;1:3u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // Ctrl alone
+        {"\x1b[57448;5u\x1b[57448;1:3u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // the right one
+        {"\x1b[57441;2u\x1b[57441;1:3u", {{VK_SHIFT, -1, S}, {VK_SHIFT, -1, 0, true}}},
+        {"\x1b[97;;97u\x1b[97;1:3u", {{'A', 'a', 0}}},             // a key's release means nothing
+        {"\x1b[97;2;65u", {{'A', 'A', S}}},                          // the text the key typed
+        {"\x1b[50;2;64u", {{'2', '@', S}}},                          // whatever the layout
+        {"\x1b[231;;231u", {{0, 0xe7, 0}}},                          // ç
+        {"\x1b[101;;233u", {{0, 0xe9, 0}}},                          // é from a dead key
+        {"\x1b[9749;;9749u", {{0, 0x90, 0}}},                        // ☕: no code, marked to be refused
+        {"\x1b[32;;32u", {{VK_SPACE, ' ', 0}}},
+        {"\x1b[32;5u", {{VK_CONTROL, -1, C}, {VK_CONTROL, -1, 0, true}}},   // Ctrl+Space, as elsewhere
+        {"\x1b[99;5u", {{'C', 3, C}}},                               // Ctrl+C
+        {"\x1b[99;5:2u", {{'C', 3, C}}},                             // held: repeats
+        {"\x1b[120;3u", {{'X', -1, A}}},                             // Alt+X
+        {"\x1b[92;5u", {{VK_OEM_5, 28, C}}},                         // Ctrl+\ types 28, as before
+        {"\x1b[49;5u", {{'1', -1, C}}},
+        {"\x1b[13u", {{VK_RETURN, 13, 0}}},
+        {"\x1b[13;1:3u", {}},
+        {"\x1b[57414u", {{VK_RETURN, 13, 0}}},                       // keypad Enter
+        {"\x1b[9;2u", {{VK_TAB, 9, S}}},
+        {"\x1b[27u", {{VK_ESCAPE, 27, 0}}},
+        {"\x1b[127u", {{VK_BACK, 8, 0}}},
+        {"\x1b[127;5u", {{VK_BACK, 8, C}}},
+        {"\x1b[1;1:3A", {}},                                          // Up let go
+        {"\x1b[1;5:1D", {{VK_LEFT, -1, C}}},
+        {"\x1b[24;1:3~", {}},
+        {"\x1b[15;1:2~", {{VK_F1 + 4, -1, 0}}},
+        {"\x1b[57376u", {}},                                          // F13: no key of ours
+        {"\x1b[?27u", {}},                                            // the terminal's answer to a query
+    };
+    expectKeys(cases);
+}
+
+// A paste the terminal marks fills one field: its first line, control characters as
+// blanks, the rest dropped; what comes after the paste is read as keys again.
+TEST(TerminalKeyParser, APasteTypesItsFirstLineOnly) {
+    const KeyCase cases[] = {
+        {"\x1b[200~ab\x1b[201~", {{'A', 'a', 0}, {'B', 'b', 0}}},
+        {"\x1b[200~a\tb\r\nNome\r\n\r\x1b[201~\r", {{'A', 'a', 0}, {VK_SPACE, ' ', 0}, {'B', 'b', 0}, {VK_RETURN, 13, 0}}},
+        {"\x1b[200~\xc3\xa1\nx\x1b[201~", {{0, 0xe1, 0}}},
+        {"\x1b[200~\x1b\nx\x1b[201~q", {{VK_SPACE, ' ', 0}, {'Q', 'q', 0}}},   // nor is an Esc in it
+    };
+    expectKeys(cases);
 }
 
 TEST(TerminalKeyParser, TheTerminalsEraseCharacterIsBackspaceAndTheOtherCtrlBackspace) {
@@ -283,6 +347,14 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
 
 const std::string echoProgram = std::string(KALIMO_BIN_DIR) + "/kalimo_terminal_echo";
 
+// A word for sh that stands for `text` as it is: a clone's path may hold blanks,
+// accents and quotes.
+std::string shellWord(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // One tmux server of its own with one pane running a program under sh (the echo
 // program unless told; the command may use $DIR, the pane's own folder), which
 // records the tty modes before and after it and its exit status.
@@ -294,21 +366,22 @@ public:
         socket_ = "kalimo-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
         std::ofstream script(dir_ + "/run.sh");
         script << "ulimit -c 0\n"
-               << "DIR=" << dir_ << "\n"
-               << "stty -a > " << dir_ << "/before\n"
-               << (command.empty() ? "KALIMO_SCREEN_DUMP=$DIR/dump " + echoProgram + " $DIR/log $DIR/pid" : command)
+               << "DIR=" << shellWord(dir_) << "\n"
+               << "stty -a > \"$DIR/before\"\n"
+               << (command.empty() ? "KALIMO_SCREEN_DUMP=\"$DIR/dump\" " + shellWord(echoProgram) + " \"$DIR/log\" \"$DIR/pid\""
+                                   : command)
                << "\n"
                << "rc=$?\n"
-               << "stty -a > " << dir_ << "/after\n"
-               << "echo $rc > " << dir_ << "/rc.tmp && mv " << dir_ << "/rc.tmp " << dir_ << "/rc\n"
+               << "stty -a > \"$DIR/after\"\n"
+               << "echo $rc > \"$DIR/rc.tmp\" && mv \"$DIR/rc.tmp\" \"$DIR/rc\"\n"
                << "exec sleep 600\n";
         script.close();
-        tmux("new-session -d -s k -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " + dir_ +
-             "/run.sh' \\; set -g set-clipboard on");
+        tmux("new-session -d -s k -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellWord("sh " + shellWord(dir_ + "/run.sh")) +
+             " \\; set -g set-clipboard on");
     }
     ~Pane() {
         tmux("kill-server");
-        if (!dir_.empty()) run("rm -rf '" + dir_ + "'");
+        if (!dir_.empty()) run("rm -rf " + shellWord(dir_));
     }
 
     std::string tmux(const std::string& arguments) const {
@@ -383,7 +456,7 @@ bool terminalTestsPossible(std::string& why) {
 #define SKIP_WITHOUT_TMUX()                           \
     do {                                              \
         std::string why;                              \
-        if (!terminalTestsPossible(why)) GTEST_SKIP() << why; \
+        if (!terminalTestsPossible(why)) KALIMO_SKIP_OR_FAIL_ON_CI(why); \
     } while (0)
 
 }  // namespace
@@ -440,6 +513,8 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
         {"A", {"down 65 1", "char 65 1"}},
         {"'?'", {"down 191 1", "char 63 1"}},
         {"-l 'á'", {"char 225 0"}},
+        {"C-Space", {"down 17 2", "up 17 0"}},   // Ctrl alone, where the terminal cannot report it
+        {"-l '☕'", {"char 144 0"}},              // no code: marked, for a field to refuse
         {"-H 1b 5b 39 39 7e 7a", {"down 90 0", "char 122 0"}},   // an unknown sequence, then z
     };
     for (const Key& k : keys) {
@@ -465,7 +540,7 @@ TEST(TerminalBackendInTmux, KeysDrawingAndRestoreOnExit) {
 
 TEST(TerminalBackendInTmux, TheTtysOwnEraseCharacterIsBackspace) {
     SKIP_WITHOUT_TMUX();
-    Pane pane(100, 30, "stty erase '^H'; " + echoProgram + " $DIR/log $DIR/pid");
+    Pane pane(100, 30, "stty erase '^H'; " + shellWord(echoProgram) + " \"$DIR/log\" \"$DIR/pid\"");
     ASSERT_TRUE(pane.ready());
     pane.keys("-H 08");
     pane.keys("-H 7f");
@@ -549,7 +624,7 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
               // A shell link, so the working directory and hot key can be read back field by field.
               "mkdir -p $DIR/.config/kalimo && printf '[KALIMO]\\nATALHO=LNK\\n' > $DIR/.config/kalimo/KALIMO.INI && "
               "cd $DIR && HOME=$DIR XDG_CONFIG_HOME=$DIR/.config XDG_DESKTOP_DIR=$DIR/Desktop KALIMO_WINDIR= "
-              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=$DIR/sound.log " + criaicone);
+              "KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=$DIR/sound.log " + shellWord(criaicone));
     ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
     pane.keys("-l prog");
     pane.keys("Enter");
@@ -582,4 +657,52 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
     ASSERT_TRUE(platform::loadShellLink(pane.dir() + "/Desktop/Nome.lnk", link, &error)) << error;
     EXPECT_EQ(link.workingDirectory, pasted.substr(0, 255));
     EXPECT_EQ(link.hotKey, 0) << "a pasted letter answered the hot-key question";
+}
+
+// criaicone on a terminal: Ctrl+Space (Ctrl alone where the terminal cannot report
+// it) silences the title at once and types nothing, so the question after it is
+// heard at once; a paste of several lines fills the first field and answers nothing
+// after it.
+TEST(TerminalBackendInTmux, CriaiconeSilencesWithCtrlSpaceAndAPasteFillsOneField) {
+    SKIP_WITHOUT_TMUX();
+    const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
+    Pane pane(100, 30,
+              "cd \"$DIR\" && HOME=\"$DIR\" XDG_CONFIG_HOME=\"$DIR/.config\" XDG_DESKTOP_DIR=\"$DIR/Desktop\" "
+              "KALIMO_WINDIR= KALIMO_CONSOLE=terminal KALIMO_AUDIO=none KALIMO_SOUND_LOG=\"$DIR/sound.log\" " +
+                  shellWord(criaicone));
+    ASSERT_TRUE(pane.shows("Criador de")) << pane.screen();
+    pane.keys("C-Space");
+    // The sound log: the title, then the question, begun long before the title's end.
+    auto sounds = [&] {
+        std::vector<std::pair<long, long>> started;   // ms, bytes
+        std::istringstream in(pane.file("sound.log"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            long ms = 0, bytes = 0;
+            std::string kind;
+            fields >> ms >> kind >> bytes;
+            started.emplace_back(ms, bytes);
+        }
+        return started;
+    };
+    ASSERT_TRUE(waitFor([&] { return sounds().size() >= 2; })) << pane.file("sound.log");
+    const auto started = sounds();
+    const long titleMs = started[0].second * 1000 / 11025;
+    EXPECT_GT(titleMs, 1000) << pane.file("sound.log");
+    EXPECT_LT(started[1].first - started[0].first, titleMs / 2) << pane.file("sound.log");
+    ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
+
+    pane.tmux("set-buffer -b p 'prog\nNome\n\n\n'");
+    pane.tmux("paste-buffer -p -b p -t k");
+    ASSERT_TRUE(pane.shows("\nprog")) << pane.screen();
+    std::string settled;
+    while (waitFor([&] { return pane.screen() != settled; }, 1000)) settled = pane.screen();
+    EXPECT_EQ(settled.find("Qual o nome"), std::string::npos) << "the paste answered the next question\n" << settled;
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("Qual o nome")) << pane.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string screen = pane.screen();
+    EXPECT_EQ(screen.find("Nome"), std::string::npos) << "the paste's second line reached the name\n" << screen;
+    pane.keys("Escape");
+    EXPECT_EQ(pane.status(), 0) << pane.screen();
 }

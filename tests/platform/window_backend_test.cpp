@@ -129,7 +129,7 @@ TEST(WindowKeyTranslation, TypedTextBecomesCodePage1252OrIsDropped) {
         {"Ctrl+Alt is AltGr", "\xE2\x82\xAC", KMOD_LCTRL | KMOD_LALT, "\x80"},
         {"Ctrl alone: the control code was made from the key", "a", KMOD_LCTRL, ""},
         {"the logo key", "x", KMOD_LGUI, ""},
-        {"characters without a code are left out", "a\xE6\x97\xA5" "b", 0, "ab"},
+        {"a character without a code is marked, to be refused", "a\xE6\x97\xA5" "b", 0, "a\x90" "b"},
         {"control characters are left out", "\x7F", 0, ""},
         {"malformed text", "\xFF", 0, ""},
     };
@@ -142,7 +142,7 @@ bool haveFallbackFace() {
 }
 
 TEST(WindowFontLookup, OnlyAnInstalledMonospacedFaceIsTaken) {
-    if (!haveFallbackFace()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    if (!haveFallbackFace()) KALIMO_SKIP_OR_FAIL_ON_CI("DejaVu Sans Mono is not installed");
     sdl::FontFile f;
     ASSERT_TRUE(sdl::findMonospaceFont("Lucida Console", false, f));
     EXPECT_EQ(f.family, sdl::fallbackFace) << "a face that is not installed gives the fallback, not a look-alike";
@@ -518,10 +518,10 @@ class WindowConsole : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+        if (!display || !*display) KALIMO_SKIP_OR_FAIL_ON_CI("no X display");
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) KALIMO_SKIP_OR_FAIL_ON_CI("xdotool is not installed");
         auto window = makeWindowBackend();
-        if (!window->start() || sdl::videoDriver(*window) != "x11") GTEST_SKIP() << "no X display can be opened";
+        if (!window->start() || sdl::videoDriver(*window) != "x11") KALIMO_SKIP_OR_FAIL_ON_CI("no X display can be opened");
         dir_ = kalimo::testing::makeTempDir();
         setenv("KALIMO_WINDIR", dir_.c_str(), 1);
         installBackend(std::move(window));
@@ -561,7 +561,7 @@ TEST_F(WindowConsole, ALargeFontShrinksSoTheWindowFitsTheWorkArea) {
 }
 
 TEST_F(WindowConsole, TypedTextBeyondTheKeyQueueIsKept) {
-    if (!open("")) GTEST_SKIP() << "the window did not get the keyboard focus";
+    if (!open("")) KALIMO_SKIP_OR_FAIL_ON_CI("the window did not get the keyboard focus");
     std::string typed;
     for (int i = 0; i < 100; ++i) typed += static_cast<char>('a' + i % 26);
     // Typed while the program reads nothing: more than the queue's 64 keys wait.
@@ -576,7 +576,7 @@ TEST_F(WindowConsole, TypedTextBeyondTheKeyQueueIsKept) {
 }
 
 TEST_F(WindowConsole, CtrlAloneSilencesAtOnceAndQueuesNothing) {
-    if (!open("")) GTEST_SKIP() << "the window did not get the keyboard focus";
+    if (!open("")) KALIMO_SKIP_OR_FAIL_ON_CI("the window did not get the keyboard focus");
     std::vector<std::uint8_t> image(formats::wavHeaderSize + 11025 * 4, 128);   // four seconds
     formats::buildWavHeader(image.data(), 11025 * 4, 11025, 8, 1);
     std::thread user([] {

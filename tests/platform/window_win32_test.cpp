@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "support/ci.h"
 
 #include <windows.h>
 
@@ -39,10 +40,10 @@ class Win32Window : public ::testing::Test {
 protected:
     void SetUp() override {
         auto window = makeWindowBackend();
-        if (!window || !window->start()) GTEST_SKIP() << "no window backend";
+        if (!window || !window->start()) KALIMO_SKIP_OR_FAIL_ON_CI("no window backend");
         installBackend(std::move(window));
         handle = createWindow(procedure, "A\xE7\xE3o", 660, 460);
-        if (!handle) GTEST_SKIP() << "no screen for a window";
+        if (!handle) KALIMO_SKIP_OR_FAIL_ON_CI("no screen for a window");
         showWindow(handle, false);
         hwnd = ownWindow();
         ASSERT_NE(hwnd, nullptr);

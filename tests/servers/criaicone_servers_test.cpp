@@ -1,10 +1,12 @@
 // criaicone and the kalimo tool with a speech server configured, run as the user runs
 // them: every prompt goes to the server, a key cuts it, and a server that is not there
 // leaves the built-in voice speaking.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,20 +113,86 @@ TEST_F(ServerPrograms, CriaiconeSpeaksThroughTheDesktopServiceOrWithoutIt) {
         for (const char* prompt : prompts)
             EXPECT_NE(r.sounds.find(std::string(" server ") + prompt), std::string::npos) << prompt << "\n" << r.sounds;
     }
-    // No service: the built-in voice speaks, and starting took no longer than it does.
+    // No service: the built-in voice says so once and speaks, standard error says why,
+    // and starting took no longer than it does.
     Run r = criaicone("5", answered, {"SPEECHD_ADDRESS=" + deadSpeechAddress()});
     EXPECT_EQ(r.exitCode, 0) << r.errors;
+    const std::string told = "the speech server of kind 5 cannot be opened; speaking with the built-in voice "
+                             "(no desktop speech service answers";
+    const std::size_t at = r.errors.find(told);
+    EXPECT_NE(at, std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find(told, at + 1), std::string::npos) << r.errors;
     EXPECT_EQ(r.sounds.find(" server "), std::string::npos) << r.sounds;
     EXPECT_NE(r.sounds.find(" image "), std::string::npos) << r.sounds;   // the diphone synthesizer
     EXPECT_LT(r.seconds, 5.0);
+}
+
+// The desktop service frozen for two seconds or killed as it takes the second prompt:
+// the program leaves it at once, says so with the built-in voice and speaks every
+// later prompt with it; no prompt is a lone beep. Frozen at the last prompt, the same
+// for that prompt. Either way the end waits on nothing.
+TEST_F(ServerPrograms, ADesktopServiceThatFreezesOrDiesMidRunLeavesTheBuiltInVoiceSpeaking) {
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    double usual = 0;
+    {
+        PrivateSpeechService service;
+        ASSERT_TRUE(service.running());
+        usual = criaicone("5", answered, {"SPEECHD_ADDRESS=" + service.address()}).seconds;
+    }
+    const struct {
+        const char* fault;
+        int struck;   // the text handed over as the service fails
+        bool freeze;
+    } cases[] = {
+        {"frozen at the second prompt", 2, true},
+        {"killed at the second prompt", 2, false},
+        {"frozen at the last prompt", 7, true},
+    };
+    for (const auto& c : cases) {
+        PrivateSpeechService service;
+        ASSERT_TRUE(service.running());
+        std::thread thaw;
+        std::atomic<bool> struck{false};
+        SpeechServiceRelay relay(service, "SPEAK", c.struck, [&] {
+            struck = true;
+            if (!c.freeze) return service.kill();
+            service.freeze();
+            thaw = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                service.thaw();
+            });
+        });
+        Run r = criaicone("5", answered, {"SPEECHD_ADDRESS=" + relay.address()});
+        if (thaw.joinable()) thaw.join();
+        EXPECT_TRUE(struck) << c.fault;
+        EXPECT_EQ(r.exitCode, 0) << c.fault << r.errors;
+        EXPECT_TRUE(fs::exists(home + "/Desktop/Nome.desktop")) << c.fault;
+        EXPECT_EQ(count(r.errors, "stopped working; speaking with the built-in voice"), 1) << c.fault << r.errors;
+        EXPECT_EQ(count(r.sounds, " beep "), 0) << c.fault << r.sounds;
+        // The texts up to the one struck went to the service; the rest is the built-in voice's.
+        EXPECT_EQ(count(r.sounds, " server "), c.struck) << c.fault << r.sounds;
+        const std::size_t lastServer = r.sounds.rfind(" server ");
+        ASSERT_NE(lastServer, std::string::npos);
+        EXPECT_GE(count(r.sounds.substr(lastServer), " image "), 2) << c.fault << r.sounds;
+        // At most the one second an answer is waited for, beyond a run without a fault.
+        EXPECT_LT(r.seconds, usual + 1.8) << c.fault << ": " << r.seconds << " s, usually " << usual << " s";
+    }
 }
 
 TEST_F(ServerPrograms, KalimoToolListsVoicesAndFallsBack) {
     std::string out = home + "/out.txt", err = home + "/err.txt";
     ASSERT_EQ(runProgram("kalimo", {"voices", "54"}, {}, out, err), 0) << readFile(err);
     EXPECT_EQ(readFile(out).rfind("1 Portuguese (Brazil) (pt-br)\n", 0), 0u) << readFile(out);
-    EXPECT_EQ(runProgram("kalimo", {"voices", "3"}, {}, out, err), 1);
-    EXPECT_NE(readFile(err).find("kind 3 is not there"), std::string::npos);
+    // The engine's one voice, the settings' own; without its library, why it is not there.
+    ASSERT_EQ(runProgram("kalimo", {"voices", "3"}, {}, out, err), 0) << readFile(err);
+    EXPECT_EQ(readFile(out), "1 br4 (pt-br)\n");
+    EXPECT_EQ(runProgram("kalimo", {"voices", "3"}, {"KALIMO_MBROLA_LIBRARY=/nowhere/libmbrola.so"}, out, err), 1);
+    EXPECT_NE(readFile(err).find("kind 3 is not there (the synthesizer library /nowhere/libmbrola.so cannot be loaded"),
+              std::string::npos) << readFile(err);
     EXPECT_EQ(runProgram("kalimo", {"voices", "cinco"}, {}, out, err), 2);
 
     std::string wav = home + "/fala.wav";

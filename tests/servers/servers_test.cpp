@@ -16,6 +16,7 @@
 #include "servers/dispatch.h"
 #include "servers/engine_server.h"
 #include "servers/voice_server.h"
+#include "tts/engine.h"
 #include "sound/sound.h"
 #include "sound/state.h"
 #include "speech/control.h"
@@ -336,4 +337,42 @@ TEST_F(DesktopService, AServiceThatDiesOrNeverEndsLeavesNoWaitHanging) {
         EXPECT_LT(secondsOf([&] { waitForSilence(); }), 5.0);
         servers::serverClose();
     }
+}
+
+// The engine's voice file cut short while the program runs: the next text it cannot
+// say leaves the engine; the built-in voice says so once and says the text, and
+// standard error tells why.
+TEST_F(Servers, AnEngineWhoseVoiceFileIsCutShortMidRunLeavesTheBuiltInVoiceSpeaking) {
+    const std::string copy = makeTempDir();
+    const std::string installed = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts";
+    for (const auto& entry : std::filesystem::directory_iterator(installed))
+        std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
+    std::ofstream(dir + "/voz.reg") << "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\""
+                                    << copy << "/br4\"\n";
+    tts::readEngineSettings();
+    configure("TIPOSAPI=3");
+    ASSERT_TRUE(sound::serverActive) << tts::engineOpenFailure();
+    speech::speakText("bom dia");
+    sound::waitWhileSpeaking();
+    ASSERT_TRUE(sound::serverActive);
+
+    std::filesystem::resize_file(copy + "/br4", 4096);
+    cap::clearCapture();
+    ::testing::internal::CaptureStderr();
+    speech::speakText("Que programa o ícone acionará?");
+    sound::waitWhileSpeaking();
+    speech::speakText("Qual o nome?");
+    sound::waitWhileSpeaking();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(sound::serverActive);
+    EXPECT_NE(errors.find("the speech server of kind 3 stopped working; speaking with the built-in voice"),
+              std::string::npos) << errors;
+    EXPECT_NE(errors.find("no longer gives its samples"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("stopped working", errors.find("stopped working") + 1), std::string::npos) << errors;
+    // The built-in voice's sound: the message and both texts, not the engine's rate.
+    std::size_t builtIn = 0;
+    for (const cap::CapturedBlock& b : cap::capturedBlocks())
+        if (b.format.samplesPerSecond != tts::engineSampleRate) builtIn += b.bytes.size();
+    EXPECT_GT(builtIn, 3 * fixtureSamples) << "the built-in voice was not heard";
+    std::filesystem::remove_all(copy);
 }

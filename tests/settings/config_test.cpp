@@ -10,7 +10,10 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/codepage.h"
 #include "platform/directory.h"
+#include "platform/platform.h"
+#include "settings/config_value.h"
 #include "settings/start_directory.h"
 
 namespace fs = std::filesystem;
@@ -67,11 +70,12 @@ TEST_F(Config, TheWindowsDirectoryCopyWinsAndEachCallLooksAgain) {
     EXPECT_EQ(settings::readConfig("NOSECTION", "SAPI"), "");
 }
 
-TEST_F(Config, AnEmptySectionMeansKalimoAndValuesStopAt254Characters) {
-    std::string longValue(300, 'v');
+// Values are mostly paths: one cut short would name another place.
+TEST_F(Config, AnEmptySectionMeansKalimoAndValuesAreReadWhole) {
+    std::string longValue = "/" + std::string(300, 'v') + "/" + std::string(4000, 'w');
     write(windows_, "[KALIMO]\nPROG.HTM=browser\nLONGO=" + longValue + "\n");
     EXPECT_EQ(settings::readConfig("", "PROG.HTM"), "browser");
-    EXPECT_EQ(settings::readConfig("", "LONGO"), std::string(254, 'v'));
+    EXPECT_EQ(settings::readConfig("", "LONGO"), longValue);
 }
 
 TEST_F(Config, MarkersStandForTheProgramDirectory) {
@@ -81,6 +85,8 @@ TEST_F(Config, MarkersStandForTheProgramDirectory) {
         std::string expected;
     };
     const std::string start = platform::corePath(start_.string());
+    const std::string programs = platform::programDirectory();
+    const std::string prefix = programs.substr(0, programs.find_last_of('/'));
     const Row rows[] = {
         {"c:\\pelora", "@\\som\\letras\\", "c:/pelora/som/letras/"},
         {"c:\\pelora", "@som", "c:/pelorasom"},
@@ -95,6 +101,10 @@ TEST_F(Config, MarkersStandForTheProgramDirectory) {
         // not expanded again and again.
         {"/opt/@/k", "@/som", "/opt/@/k/som"},
         {"/opt/@", "@@/x", "/opt/@/opt/@/x"},
+        // A relative program directory lies beside the programs, wherever they are.
+        {"../share/kalimo", "@/letras1/", prefix + "/share/kalimo/letras1/"},
+        {"dados", "@\\som", programs + "/dados/som"},
+        {"./a/../b/", "@x", programs + "/b/x"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.value);
@@ -146,6 +156,44 @@ TEST_F(Config, AUserCopyLackingAKeyFallsBackToTheNextCopy) {
     else ::unsetenv("XDG_CONFIG_HOME");
     if (oldDirs) ::setenv("XDG_CONFIG_DIRS", oldDirs->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_DIRS");
+}
+
+// What editors on Windows save: the first section must not be lost behind a byte
+// order mark, and accents must read as the code page's own letters.
+TEST_F(Config, AFileInUtf8OrUtf16ReadsAsItsCodePageText) {
+    const std::string text = "[TRADUTOR]\r\nDIR=/Concei\xC3\xA7\xC3\xA3o/\xE2\x82\xAC\xE2\x98\x95\r\n[KALIMO]\r\nX=1\r\n";
+    auto utf16 = [&](bool big, bool mark) {
+        std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (std::size_t i = 0; i < text.size();) {
+            char32_t c = platform::decodeUtf8(text, i);
+            char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+            out += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const std::string expected = "/Concei\xE7\xE3o/\x80?";   // the euro sign is in the code page, the cup is not
+    const std::string rows[] = {
+        "\xEF\xBB\xBF" + text, text, utf16(false, true), utf16(true, true), utf16(false, false), utf16(true, false),
+        platform::utf8ToCp1252(text),
+    };
+    for (const std::string& bytes : rows) {
+        SCOPED_TRACE(bytes.substr(0, 4));
+        write(windows_, bytes);
+        EXPECT_EQ(settings::readConfig("TRADUTOR", "DIR"), expected);
+        EXPECT_EQ(settings::readConfig("KALIMO", "X"), "1");
+    }
+}
+
+TEST(ConfigInteger, ReadsTheLeadingNumberAndNeverWraps) {
+    const struct {
+        const char* text;
+        int value;
+    } rows[] = {
+        {"42", 42},           {"  -7x", -7},           {"+3", 3},         {"abc", 0},         {"", 0},
+        {"2147483647", 2147483647}, {"2222222222", 2147483647}, {"-2222222222", -2147483647 - 1},
+        {"99999999999999999999999", 2147483647},
+    };
+    for (const auto& r : rows) EXPECT_EQ(settings::configInteger(r.text), r.value) << r.text;
 }
 
 TEST(StartDirectory, DropsOneTrailingSeparatorAndKeepsTheRootEmpty) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ci.h"
 #include "support/world.h"
 
 using namespace kalimo::testing;
@@ -16,7 +17,7 @@ std::string samplesOf(const std::string& wav) { return wav.size() > 44 ? wav.sub
 TEST(KalimoSpeak, WritesTheRecordingsInOrder) {
     // Speech at the configured speed (3) takes the recordings said at its pace.
     std::string letters = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras3/";
-    if (!std::filesystem::exists(letters + "_49.wav")) GTEST_SKIP() << "voice data not built";
+    if (!std::filesystem::exists(letters + "_49.wav")) KALIMO_SKIP_OR_FAIL_ON_CI("voice data not built");
     std::string dir = makeTempDir();
     std::string out = dir + "/x.wav";
     int code = runProgram("kalimo", {"speak", "12-34, 007!", "-w", out},
@@ -33,6 +34,15 @@ TEST(KalimoSpeak, WritesTheRecordingsInOrder) {
         ASSERT_NE(found, std::string::npos) << name << " not heard after byte " << at;
         at = found + samples.size() - 1;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A file that cannot be made is a failure, said before anything is spoken.
+TEST(KalimoSpeak, AFileThatCannotBeWrittenFails) {
+    std::string dir = makeTempDir();
+    EXPECT_NE(runProgram("kalimo", {"speak", "oi", "-w", dir + "/naoexiste/x.wav"}, {}, "", dir + "/err.txt"), 0);
+    EXPECT_EQ(readFile(dir + "/err.txt"),
+              "kalimo speak: " + dir + "/naoexiste/x.wav cannot be written: No such file or directory\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 // What speaking a text sounds like: the recordings played, in order, with their times.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,23 @@ TEST_F(Speaking, SymbolsAndTheirPauses) {
     platform::audio::clearCapture();
     speech::speakText("a - b");
     EXPECT_EQ(names(), (Names{"_45", "_98"}));   // a dash before a blank: announced, then the comma pause
+}
+
+// A recording gone while the program runs (a letter, a number word) is the error
+// beep in its place and one line on standard error, not silence.
+TEST_F(Speaking, AMissingRecordingIsABeepAndALine) {
+    std::filesystem::remove(letters + "/_98.wav");
+    std::filesystem::remove(letters + "/_um.wav");
+    ::testing::internal::CaptureStderr();
+    speech::speakText("1, b.");
+    speech::speakText("b");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(), (Names{"beep", "_44", "beep", "_46", "beep"}));
+    for (const char* file : {"_98.wav is missing", "_um.wav is missing"}) {
+        const std::size_t at = errors.find(file);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(file, at + 1), std::string::npos) << "said once: " << errors;
+    }
 }
 
 TEST_F(Speaking, AddressesCompoundsAndRepeats) {
@@ -135,8 +153,8 @@ TEST_F(Speaking, NumberWordsOverOneImageArePlayedInOrder) {
     vocabulary::speakWords("duzentos e dois", true);
     EXPECT_EQ(names(), (Names{"_duzento", "_e", "_duas"}));
     platform::audio::clearCapture();
-    vocabulary::speakWords("nenhuma palavra um", false);   // missing words are skipped
-    EXPECT_EQ(names(), (Names{"_um"}));
+    vocabulary::speakWords("nenhuma palavra um", false);   // a word without its recording is the beep
+    EXPECT_EQ(names(), (Names{"beep", "beep", "_um"}));
 }
 
 TEST_F(Speaking, TimeAndDate) {

@@ -1,7 +1,8 @@
 // A small program for the terminal console's end-to-end test. It opens the console on
 // the terminal it runs in, draws a coloured title line and a mark in the last row, and
 // echoes every key message it gets: on the screen, and one per line into LOGFILE
-// ("down VK MODS", "sys VK MODS", "char CODE MODS", and "paint" for each repaint).
+// ("down VK MODS", "sys VK MODS", "up VK MODS", "char CODE MODS", and "paint" for
+// each repaint).
 // Ctrl+Q ends it with exit code 0, Ctrl+T aborts it, Ctrl+E calls exit(5), Ctrl+P
 // puts "cópia" on the clipboard; the close request gives 3.
 //
@@ -71,6 +72,10 @@ LResult procedure(WindowHandle w, std::uint32_t message, WParam wParam, LParam l
     case WM_SYSKEYDOWN:
         record(w, std::string(message == WM_KEYDOWN ? "down " : "sys ") + std::to_string(wParam) + " " +
                       std::to_string(modifiers()));
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        record(w, "up " + std::to_string(wParam) + " " + std::to_string(modifiers()));
         return 0;
     case WM_CHAR: {
         record(w, "char " + std::to_string(wParam) + " " + std::to_string(modifiers()));

@@ -2,7 +2,11 @@
 // `kalimo preprocess` and `kalimo pho` commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "platform/message_box.h"
 #include "tts/letter_to_phoneme.h"
@@ -11,6 +15,7 @@
 #include "tts/prosody.h"
 #include "tts/text.h"
 #include "tts_fixture.h"
+#include "support/ci.h"
 
 namespace {
 
@@ -65,7 +70,7 @@ TEST_F(EngineData, ReadsPortugueseAsABrazilianWould) {
         {"os amigos", "__ | u z | a ¨m >i ¨g u s2 __"},
         {"os olhos", "__ | u s2 | >oh ¨lh u s2 __"},   // a stressed vowel takes no liaison
         {"táxi", "__ | ¨t >a k ¨s i __"},
-        {"exame", "__ | e ¨z >a ¨m i __"},
+        {"exame", "__ | e ¨z >a@ ¨m i __"},
         {"quando aqui", "__ | ¨k w >a@ ¨d u | a ¨k >i __"},
     };
     for (const Case& c : cases) EXPECT_EQ(phonemes(c.text), c.phonemes) << c.text;
@@ -123,8 +128,128 @@ TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
     for (const std::string& l : lines) EXPECT_TRUE(l != "_ 50" && l != "y 50");
 }
 
+// The classes of words the spelling alone does not settle, each through `kalimo pho`:
+// the phoneme names of every word, ">" on the one that takes the stressed pitch.
+TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) KALIMO_SKIP_OR_FAIL_ON_CI("bin/kalimo is not built");
+    struct Case {
+        const char* word;
+        const char* phonemes;
+    } cases[] = {
+        // an unaccented i between vowels is a glide; in hiatus it is a syllable
+        {"praia", "p r >a i a2"}, {"ideia", "i d >eh i a2"}, {"meio", "m >e i u"}, {"saiam", "s a >i a@ w@"},
+        {"raiz", "rr a >i s2"}, {"juiz", "j u >i s2"}, {"rainha", "rr a >i nh a2"}, {"ainda", "a >i@ d a2"},
+        {"moinho", "m o >i nh u"}, {"álcool", ">a w k oh w"}, {"joia", "j >oh i a2"}, {"areia", "a r >e i a2"},
+        // open and closed e, o: verbs against nouns, plurals that open the o
+        {"posso", "p >oh s u"}, {"velho", "v >eh lh u"}, {"jovem", "j >oh v e@ y@"}, {"metro", "m >eh t r u"},
+        {"fizeram", "f i z >eh r a@ w@"}, {"comeram", "k o m >e r a@ w@"}, {"olho", ">o lh u"},
+        {"olha", ">oh lh a2"}, {"ovo", ">o v u"}, {"ovos", ">oh v u s2"}, {"porto", "p >o r2 t u"},
+        {"portos", "p >oh r2 t u s2"}, {"jogos", "j >oh g u s2"}, {"nossos", "n >oh s u s2"},
+        // a sounded u after g, q; the weak e of futebol; the s of trans-
+        {"linguiça", "l i@ g w >i s a2"}, {"pinguim", "p i@ g w >i@"}, {"tranquilo", "t r a@ k w >i l u"},
+        {"frequência", "f r e k w >e@ s i a2"}, {"seguinte", "s e g >i@ tx i"}, {"futebol", "f u tx i b >oh w"},
+        {"trânsito", "t r >a@ z i t u"}, {"pensar", "p e@ s >a r2"},
+        // a stressed a before a nasal consonant is nasal; a final -ém is a nasal diphthong
+        {"cama", "k >a@ m a2"}, {"banana", "b a n >a@ n a2"}, {"camarão", "k a m a r >a@ w@"},
+        {"também", "t a@ b >e@ y@"}, {"têm", "t >e@ y@"},
+        // everyday words of computers
+        {"site", "s >a y tx i"}, {"email", "i m >e y w"}, {"download", "d a w n l >o w dj i"},
+        {"login", "l >oh g i@"}, {"mouse", "m >a w z i"}, {"show", "x >o w"}, {"shopping", "x >oh p i@"},
+        {"internet", "i@ t e r2 n >eh tx i"}, {"web", "w >eh b i"}, {"software", "s >oh f tx i w eh r2"},
+        {"blog", "b l >oh g i"}, {"online", "o@ l >a y n i"},
+    };
+    std::string text;
+    for (const Case& c : cases) text += std::string(text.empty() ? "" : " ") + c.word;
+    std::string dir = kalimo::testing::makeTempDir();
+    ASSERT_EQ(runProgram("kalimo", {"pho", text}, {}, dir + "/pho"), 0);
+    // word -> its phonemes, from the comment line that opens each word
+    std::map<std::string, std::string> read;
+    std::string word;
+    for (const std::string& line : tts::splitLines(readFile(dir + "/pho"))) {
+        if (!line.empty() && line[0] == ';') {
+            word = line.substr(1);
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name, duration, position;
+        if (word.empty() || !(fields >> name >> duration) || name == "_") continue;
+        fields >> position;
+        std::string& out = read[word];
+        out += std::string(out.empty() ? "" : " ") + (position == "80" ? ">" : "") + name;
+    }
+    for (const Case& c : cases) EXPECT_EQ(read[c.word], c.phonemes) << c.word;
+}
+
+// The tune of each kind of sentence, from the pitch targets the timing step gives.
+TEST_F(EngineData, GivesEachKindOfSentenceItsTune) {
+    struct Target {
+        double hertz;
+        bool stressed;
+        std::string word;
+    };
+    auto targets = [](const std::string& text) {
+        std::vector<Target> out;
+        std::string word;
+        for (const std::string& line : tts::timePhonemes(
+                 tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp(text))))), 1.0, 0.6)) {
+            if (!line.empty() && line[0] == ';') word = line.substr(1);
+            std::istringstream fields(line);
+            std::string name;
+            int duration = 0, position = 0, hertz = 0;
+            if (fields >> name >> duration >> position >> hertz) out.push_back({double(hertz), position == 80, word});
+        }
+        return out;
+    };
+    auto semitones = [](double a, double b) { return 12.0 * std::log2(a / b); };
+    auto median = [](std::vector<Target> t) {
+        std::sort(t.begin(), t.end(), [](const Target& a, const Target& b) { return a.hertz < b.hertz; });
+        return t[t.size() / 2].hertz;
+    };
+    auto lastStressed = [](const std::vector<Target>& t) {
+        std::size_t i = t.size() - 1;
+        while (i > 0 && !t[i].stressed) --i;
+        return i;
+    };
+    for (const char* text : {"O arquivo foi salvo na pasta de documentos.", "Onde você guardou o arquivo?",
+                             "O que você quer fazer agora?"}) {
+        // Statements, and questions that open with a question word, fall to a low end.
+        std::vector<Target> t = targets(text);
+        EXPECT_LE(semitones(t.back().hertz, median(t)), -2.0) << text;
+        EXPECT_LT(t[lastStressed(t)].hertz, t[lastStressed(t) - 1].hertz) << text;   // falling onto the nucleus
+    }
+    for (const char* text : {"Você quer salvar o arquivo?", "Ela mora perto da praia?"}) {
+        // A yes/no question rises on its last stressed syllable, the highest of all, and falls after it.
+        std::vector<Target> t = targets(text);
+        std::size_t nucleus = lastStressed(t);
+        EXPECT_GE(semitones(t[nucleus].hertz, median(t)), 2.0) << text;
+        for (const Target& other : t) EXPECT_LE(other.hertz, t[nucleus].hertz) << text;
+        ASSERT_LT(nucleus + 1, t.size()) << text;
+        EXPECT_LT(t.back().hertz, t[nucleus].hertz) << text;
+    }
+    {
+        // A list rises before each comma; an exclamation's nucleus is the highest of all.
+        std::vector<Target> beforeComma;
+        for (const Target& x : targets("Comprei leite, pão e manteiga.")) if (x.word == "leite") beforeComma.push_back(x);
+        ASSERT_EQ(beforeComma.size(), 3u);
+        EXPECT_GT(beforeComma[1].hertz, beforeComma[0].hertz);
+        EXPECT_GE(beforeComma[2].hertz, beforeComma[1].hertz);
+        std::vector<Target> e = targets("O arquivo foi apagado!");
+        for (const Target& other : e) EXPECT_LE(other.hertz, e[lastStressed(e)].hertz);
+        EXPECT_LE(semitones(e.back().hertz, e[lastStressed(e)].hertz), -6.0);
+    }
+    {
+        // Across a long phrase the accents come down: the first one stands above the last before the nucleus.
+        std::vector<Target> t = targets("O sistema leu todos os arquivos da pasta e mostrou a lista completa na tela.");
+        std::vector<double> accents;
+        for (const Target& x : t)
+            if (x.stressed) accents.push_back(x.hertz);
+        ASSERT_GE(accents.size(), 4u);
+        EXPECT_GE(semitones(accents.front(), accents[accents.size() - 2]), 1.5);
+    }
+}
+
 TEST(EngineCommands, PrintTheRewrittenTextAndThePhonemeLines) {
-    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) GTEST_SKIP() << "bin/kalimo is not built";
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) KALIMO_SKIP_OR_FAIL_ON_CI("bin/kalimo is not built");
     std::string dir = kalimo::testing::makeTempDir();
     ASSERT_EQ(runProgram("kalimo", {"preprocess", "O Dr. Silva tem 2 filhos."}, {}, dir + "/pre"), 0);
     EXPECT_EQ(readFile(dir + "/pre"), "O doutor Silva tem dois  filhos.\n");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "formats/byte_order.h"
@@ -72,10 +73,104 @@ TEST_F(EnginePrograms, KalimoTtsSpeaksOnTheDeviceOrIntoA16kHzFile) {
         << readFile(err);
 }
 
+// "--" ends the options, as every tool's does: a text may then start with "--". What
+// no word of the voice holds is left out.
+TEST_F(EnginePrograms, KalimoTtsTakesAnyTextAfterTheEndOfTheOptions) {
+    const std::string wav = home + "/fala.wav", err = home + "/err.txt";
+    ASSERT_EQ(runProgram("kalimo", {"tts", "-w", wav, "--", "--texto"}, environment(), "", err), 0) << readFile(err);
+    EXPECT_GT(readFile(wav).size(), 44u + 4000);
+    // What the code page cannot hold is left out, not a pause each (it was half a second).
+    std::string emoji;
+    for (int i = 0; i < 50; ++i) emoji += "\xF0\x9F\x98\x80 \xE2\x98\x95";
+    const std::string plain = home + "/plain.wav";
+    ASSERT_EQ(runProgram("kalimo", {"tts", "-w", plain, "oi tchau"}, environment(), "", err), 0) << readFile(err);
+    ASSERT_EQ(runProgram("kalimo", {"tts", "-w", wav, "oi " + emoji + " tchau"}, environment(), "", err), 0);
+    EXPECT_EQ(fs::file_size(wav), fs::file_size(plain));
+    EXPECT_EQ(runProgram("kalimo", {"tts", "--texto"}, environment(), "", err), 2);
+    EXPECT_NE(readFile(err).find("unknown option --texto"), std::string::npos) << readFile(err);
+}
+
+// Whatever keeps the engine from starting is named on standard error: a voice file
+// cut short or of garbage, a registry file that cannot be read, an empty library of
+// the installation (not the host's lack of one of its own).
+TEST_F(EnginePrograms, EveryStartUpFaultIsToldOnStandardError) {
+    const std::string config = home + "/.config/kalimo", voice = home + "/voz";
+    struct Case {
+        const char* fault;
+        std::function<void()> make;
+        std::string told, notTold;
+    } cases[] = {
+        {"truncated voice", [&] { fs::resize_file(voice + "/br4", 100); }, "br4: the database is truncated", ""},
+        {"garbage voice", [&] { std::ofstream(voice + "/br4", std::ios::trunc) << std::string(5000, '\x5A'); },
+         "br4: not a voice database of this synthesizer", ""},
+        {"unreadable registry file", [&] { std::ofstream(config + "/voz.reg", std::ios::trunc) << "lixo\n[[\n"; },
+         config + "/voz.reg is not read", ""},
+        {"registry file with a broken line",
+         [&] { std::ofstream(config + "/voz.reg", std::ios::app) << "xx\n"; }, config + "/voz.reg, line 4", ""},
+        {"empty installed library", [&] { std::ofstream(home + "/inst/lib/kalimo/libmbrola.so", std::ios::trunc); },
+         "libmbrola.so: file too short", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(config);
+        fs::remove_all(voice);
+        fs::remove_all(home + "/inst");
+        fs::create_directories(config);
+        fs::create_directories(home + "/inst/bin");
+        fs::create_directories(home + "/inst/lib/kalimo");
+        fs::copy(std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts", voice);
+        fs::copy_file(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI", config + "/KALIMO.INI");
+        std::ofstream(config + "/voz.reg") << "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\""
+                                           << voice << "/br4\"\n";
+        // A copy of the program in an installation of its own, for the library it looks for there.
+        const std::string program = home + "/inst/bin/kalimo";
+        fs::copy_file(std::string(KALIMO_BIN_DIR) + "/kalimo", program);
+        fs::copy_file(std::string(KALIMO_BIN_DIR) + "/../lib/kalimo/libmbrola.so", home + "/inst/lib/kalimo/libmbrola.so");
+        c.make();
+        const std::string err = home + "/err.txt";
+        runProgram(program, {"tts", "Olá", "-w", home + "/fala.wav"}, environment(), "", err);
+        const std::string errors = readFile(err);
+        EXPECT_NE(errors.find(c.told), std::string::npos) << c.fault << ":\n" << errors;
+        if (!c.notTold.empty()) {
+            EXPECT_EQ(errors.find(c.notTold), std::string::npos) << c.fault << ":\n" << errors;
+        }
+    }
+}
+
+TEST_F(EnginePrograms, SpeechStartsAtOnceAndEndsSoonWhileASentenceKeepsItsPause) {
+    // Audible: louder than 40 dB below full scale.
+    auto audible = [](std::int16_t v) { return v > 327 || v < -327; };
+    struct Case {
+        const char* text;
+        double leadMs;   // a stop opens with its closure
+    };
+    for (const Case& c : {Case{"a", 10}, Case{"Olá, tudo bem?", 10}, Case{"Tecla", 50}, Case{"Bom dia. Tudo bem?", 50}}) {
+        std::string wav = home + "/fala.wav", err = home + "/err.txt";
+        ASSERT_EQ(runProgram("kalimo", {"tts", c.text, "-w", wav}, environment(), "", err), 0) << readFile(err);
+        std::string bytes = readFile(wav);
+        ASSERT_GT(bytes.size(), 44u);
+        std::vector<std::int16_t> s((bytes.size() - 44) / 2);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<std::int16_t>(formats::getLittle16(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 44 + 2 * i));
+        std::vector<std::size_t> loud;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (audible(s[i])) loud.push_back(i);
+        ASSERT_FALSE(loud.empty()) << c.text;
+        EXPECT_LE(loud.front() / 16.0, c.leadMs) << c.text;
+        EXPECT_LE((s.size() - 1 - loud.back()) / 16.0, 200.0) << c.text;
+        // The longest quiet stretch inside: the full stop between two sentences.
+        std::size_t longest = 0;
+        for (std::size_t i = 1; i < loud.size(); ++i) longest = std::max(longest, loud[i] - loud[i - 1]);
+        if (std::string(c.text).find(". ") != std::string::npos) {
+            EXPECT_GE(longest / 16.0, 300.0) << c.text;
+        }
+    }
+}
+
 TEST_F(EnginePrograms, CriaiconeSpeaksEveryPromptThroughTheEngineAndAKeyCutsIt) {
     fs::create_directories(home + "/.config/kalimo");
     // The user's own settings hold only what differs; the rest comes from the installed file.
     std::ofstream(home + "/.config/kalimo/KALIMO.INI") << "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n";
+    std::ofstream(home + "/prog") << "#!/bin/sh\n";   // the program answered exists: no beep for a missing one
     auto run = [&](const std::string& keys) {
         std::ofstream(home + "/keys.txt") << keys;
         fs::remove(home + "/sound.log");

@@ -57,8 +57,44 @@ TEST_F(PhonemeTiming, PutsFillersWhereTheVoiceLacksADiphone) {
     EXPECT_EQ(time({";055|L", "l", "", ";055|T", "t", ""}), (Lines{";L", "l 100", "", ";T", "_ 50", "t 100", ""}));
 }
 
+TEST_F(PhonemeTiming, LowersThePitchAcrossAPhraseAndStartsAgainAfterAPause) {
+    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=500\n_,=250\n[CHAVES]\n[PROSÓDIA]\n"
+                                        "TABHERTZ=0,0,0,0,0,100,120,0,0,0\nDECLINAÇÃO=10,15\n")));
+    // Targets at 250 ms (50 % of the first a: 2.5 % lower), then past the most (15 %),
+    // counted at the table's durations whatever the speed; a pause starts the next
+    // phrase at the top.
+    EXPECT_EQ(time({";565|A", "a", "a", ">a", "a", "", ";055|,", "_,", "", ";555|B", "a", ""}, 1.0, 0.5),
+              (Lines{";A", "a 250 50 224", "a 250", "a 362 80 234", "a 362 50 195", "", ";,", "_ 125", "", ";B",
+                     "a 250 50 224", ""}));
+}
+
 TEST_F(PhonemeTiming, TakesALineOfMarksAsTheEndOfAWord) {
     EXPECT_EQ(time({";565|A", ">", "a", ""}), (Lines{";A", "", "a 100 50 230", ""}));
+}
+
+TEST_F(PhonemeTiming, AnUtterancesEdgesTakeTheirOwnPausesAndInnerBoundariesKeepTheirs) {
+    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n_.=420\n_[=0\n_]=125\n[CHAVES]\n[PROSÓDIA]\n"
+                                        "TABHERTZ=0,0,0,0,0,0,0,0,0,0\n")));
+    struct Case {
+        Lines in, out;
+    };
+    const Case cases[] = {
+        // The first pause before the sounds, the first after them; any more there last nothing.
+        {{";555|", "__", "", ";555|A", "a", "", ";555|.", "_.", ";555|", "__", "", "__"},
+         {";", "_ 0", "", ";A", "a 100", "", ";.", "_ 125", ";", "_ 0", "", "_ 0"}},
+        // A sentence's end inside the text keeps its pause.
+        {{"__", "", ";555|A", "a", "", ";555|.", "_.", "", ";555|A", "a", "", "__"},
+         {"_ 0", "", ";A", "a 100", "", ";.", "_ 420", "", ";A", "a 100", "", "_ 125"}},
+        // A pause of a given length is kept, at the edges too.
+        {{"_ 40", "a", "_ 30"}, {"_ 40", "a 100", "_ 30"}},
+        // Nothing to speak: no edges to shorten.
+        {{"__", "_."}, {"_ 220", "_ 420"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(time(c.in), c.out) << c.in.size();
+
+    // A prosody file without the edges' entries keeps the pauses it names.
+    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n[CHAVES]\n[PROSÓDIA]\nTABHERTZ=0,0,0,0,0,0,0,0,0,0\n")));
+    EXPECT_EQ(time({"__", "a", "__"}), (Lines{"_ 220", "a 100", "_ 220"}));
 }
 
 }  // namespace

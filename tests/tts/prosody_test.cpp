@@ -73,6 +73,12 @@ TEST_F(Prosody, RefusesBrokenFilesWithAMessage) {
         {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nTABHERTZ=1,2,3,4,5,6,7,8,9,x\n",
          "Configuração da prosódia: TABHERTZ precisa de dez números (linha 4): TABHERTZ=1,2,3,4,5,6,7,8,9,x"},
         {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nHERTZ=alto\n", "Configuração da prosódia: frequência errada (linha 4): HERTZ=alto"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nDECLINAÇÃO=8\n",
+         "Configuração da prosódia: DECLINAÇÃO precisa de dois números (por segundo, no máximo até 90) (linha 4): "
+         "DECLINAÇÃO=8"},
+        {"[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\ndeclinação=8,95\n",
+         "Configuração da prosódia: DECLINAÇÃO precisa de dois números (por segundo, no máximo até 90) (linha 4): "
+         "declinação=8,95"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(tts::loadProsodyText(cp(c.text))) << c.text;
@@ -99,6 +105,9 @@ TEST_F(Prosody, TagsWordsAndChoosesPatterns) {
     EXPECT_EQ(tts::tagWords("Bom dia, Ana!"),
               (std::vector<std::string>{"[--]", "[XX]Bom", "[XX]dia", "[,,],", "[XX]Ana", "[!!]!", "[--]"}));
     EXPECT_EQ(tts::tagWords("..."), (std::vector<std::string>{"[--]", "[.-].", "[--]"}));
+    // A run of question or exclamation marks ends one sentence, not one each.
+    EXPECT_EQ(tts::tagWords("Ana??? ?! ?? Sim"),
+              (std::vector<std::string>{"[--]", "[XX]Ana", "[?" "?]?", "[--]", "[XX]Sim"}));
     EXPECT_EQ(tts::tagWords("  "), (std::vector<std::string>{"[--]"}));
 
     EXPECT_EQ(tts::choosePatterns(tts::tagWords("Casa de Ana?")),
@@ -107,6 +116,36 @@ TEST_F(Prosody, TagsWordsAndChoosesPatterns) {
     ASSERT_TRUE(tts::loadProsodyText(cp(header + "|AA|=452\n=?37\n")));
     EXPECT_EQ(tts::choosePatterns({"[AA]um", "[XX]dois"}), (std::vector<std::string>{"452|um", "237|dois"}));
     EXPECT_EQ(tts::choosePatterns({"[XX]um"}), (std::vector<std::string>{"537|um"}));
+}
+
+TEST_F(Prosody, DeclinesAcrossAPhraseOnlyWhenTheFileSaysSo) {
+    ASSERT_TRUE(tts::loadProsodyText(cp(header)));
+    EXPECT_EQ(tts::declinationFactor(5000), 1.0);
+    ASSERT_TRUE(tts::loadProsodyText(cp(header + "declinação= 10, 25\n")));   // upper-cased, numbers trimmed
+    EXPECT_TRUE(tts::patternTable().empty());
+    EXPECT_EQ(tts::declinationFactor(0), 1.0);
+    EXPECT_DOUBLE_EQ(tts::declinationFactor(1000), 0.9);
+    EXPECT_DOUBLE_EQ(tts::declinationFactor(2000), 0.8);
+    EXPECT_DOUBLE_EQ(tts::declinationFactor(9000), 0.75);   // no further than the most
+    ASSERT_TRUE(tts::loadProsodyText(cp(header)));          // every load starts without
+    EXPECT_EQ(tts::declinationFactor(2000), 1.0);
+}
+
+TEST_F(Prosody, TagsTheEndOfAQuestionThatOpensWithAQuestionWord) {
+    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\n[CHAVES]\nonde=QU\nque=QF\no=FN\nde=FN\n[PROSÓDIA]\n")));
+    struct Case {
+        const char* text;
+        const char* lastKey;   // of the question mark, or of the last mark
+    } cases[] = {
+        {"Onde fica?", "?Q"},          {"O que houve?", "?Q"},   {"De onde vem?", "?Q"},
+        {"Você sabe onde fica?", "??"}, {"Fica perto?", "??"},    {"Onde fica.", ".."},
+        {"Fica. Onde?", "?Q"},          {"Onde? Fica aqui?", "??"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> tagged = tts::tagWords(cp(c.text));
+        ASSERT_GE(tagged.size(), 2u);
+        EXPECT_EQ(tagged[tagged.size() - 2].substr(1, 2), c.lastKey) << c.text;
+    }
 }
 
 TEST_F(Prosody, ReadsTheDiphoneList) {

@@ -17,6 +17,7 @@
 
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "support/ci.h"
 
 namespace {
 
@@ -25,6 +26,14 @@ namespace fs = std::filesystem;
 const std::string kData = KALIMO_BIN_DIR "/../share/kalimo";
 const std::string kLetters = kData + "/letras";
 const std::string kConfig = KALIMO_BIN_DIR "/../etc/kalimo/KALIMO.INI";
+
+// A folder of the staged settings as the host names it: an '@' stands for the program
+// directory, which is written relative to the programs.
+std::string stagedFolder(const std::string& value) {
+    if (value.empty() || value[0] != '@') return platform::hostPath(value);
+    std::string program = platform::getProfileString("KALIMO", "PGMKALIMO", "", 255, platform::corePath(kConfig));
+    return std::string(KALIMO_BIN_DIR) + "/" + platform::hostPath(program) + platform::hostPath(value.substr(1));
+}
 
 std::vector<std::string> spokenNames() {
     std::vector<std::string> names;
@@ -124,7 +133,7 @@ double goertzelPower(const std::vector<std::uint8_t>& s, double hz) {
 
 #define SKIP_WITHOUT_VOICE_DATA()                                                                \
     do {                                                                                         \
-        if (!fs::is_directory(kLetters)) GTEST_SKIP() << "voice data not built (KALIMO_VOICES)"; \
+        if (!fs::is_directory(kLetters)) KALIMO_SKIP_OR_FAIL_ON_CI("voice data not built (KALIMO_VOICES)"); \
     } while (0)
 
 TEST(Recordings, EverySpokenSoundIsThereInThePlayersFormat) {
@@ -219,8 +228,8 @@ TEST(Recordings, EachSpeedHasItsSetAtTheUnitsPitch) {
     SKIP_WITHOUT_VOICE_DATA();
     std::size_t slower = SIZE_MAX;
     for (int n = 1; n <= 5; ++n) {
-        std::string dir = platform::getProfileString("SINTETIZADOR", "LETRAS" + std::to_string(n), "", 255, platform::corePath(kConfig));
-        dir = platform::hostPath(dir);   // the settings hold core paths
+        std::string dir = stagedFolder(platform::getProfileString("SINTETIZADOR", "LETRAS" + std::to_string(n), "", 255,
+                                                                  platform::corePath(kConfig)));
         ASSERT_TRUE(fs::is_directory(dir)) << "LETRAS" << n << "=" << dir;
         std::vector<std::uint8_t> b = readAll(dir + "/_sete.wav");
         ASSERT_GT(b.size(), 44u) << dir;
@@ -239,26 +248,21 @@ TEST(Recordings, StagedConfigurationLeadsToTheData) {
     auto value = [](const std::string& section, const std::string& key) {
         return platform::getProfileString(section, key, "", 255, platform::corePath(kConfig));
     };
-    // The values are core paths, in the code page the file is written in.
-    auto folder = [](const std::string& core) { return fs::weakly_canonical(platform::hostPath(core)); };
     int speed = std::atoi(value("TRADUTOR", "VELOCIDADE").c_str());
     EXPECT_GE(speed, 1);
     EXPECT_LE(speed, 5);
     std::string sapi = value("TRADUTOR", "SAPI");
     EXPECT_TRUE(!sapi.empty() && (sapi[0] == 'N' || sapi[0] == 'n')) << "a fresh install speaks with its own data";
 
-    // The speech control and the synthesizer both read this key; the synthesizer
-    // sees at most 79 characters of it.
-    std::string letters = value("TRADUTOR", "dirLetras");
-    ASSERT_FALSE(letters.empty());
-    EXPECT_EQ(letters.back(), '/');
-    EXPECT_LE(letters.size(), 79u);
-    EXPECT_EQ(folder(letters), fs::weakly_canonical(kLetters + "/"));
-    std::string diphones = value("TRADUTOR", "DIRDIFONES");
-    ASSERT_FALSE(diphones.empty());
-    EXPECT_LE(diphones.size(), 79u);
-    EXPECT_EQ(folder(diphones), fs::weakly_canonical(kData + "/difones/"));
-    EXPECT_EQ(folder(value("KALIMO", "PGMKALIMO")), fs::weakly_canonical(kData));
+    // No folder is named outright, so a moved installation still finds its data: the
+    // letters and diphone folders are left to their defaults (the data beside the
+    // programs), and the program directory is relative to the programs.
+    EXPECT_EQ(value("TRADUTOR", "DIRLETRAS"), "");
+    EXPECT_EQ(value("TRADUTOR", "DIRDIFONES"), "");
+    std::string program = value("KALIMO", "PGMKALIMO");
+    ASSERT_FALSE(program.empty());
+    EXPECT_NE(program[0], '/');
+    EXPECT_EQ(fs::weakly_canonical(std::string(KALIMO_BIN_DIR) + "/" + program), fs::weakly_canonical(kData));
 
     for (int n = 1; n <= 5; ++n) {
         std::string s = std::to_string(n);

@@ -21,6 +21,7 @@
 #include "diphone/units.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "support/ci.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string setting(const std::string& key) {
 
 #define SKIP_WITHOUT_DIPHONES()                                                                      \
     do {                                                                                             \
-        if (!fs::exists(kDiphones + "/DIFONES1.IND")) GTEST_SKIP() << "diphone data not built (KALIMO_VOICES)"; \
+        if (!fs::exists(kDiphones + "/DIFONES1.IND")) KALIMO_SKIP_OR_FAIL_ON_CI("diphone data not built (KALIMO_VOICES)"); \
     } while (0)
 
 TEST(DiphoneUnits, EveryDatabaseIsWellFormedAndEveryUnitSounds) {

@@ -3,7 +3,10 @@
 // Every pair of phonemes is said once, inside a neutral carrier, by the pt-br voice
 // of libespeak-ng at one constant pitch: a stressed "pa" before it and an "a" after,
 // with a "t" where two vowels would otherwise meet the carrier, so each diphone
-// carries only the transition between its own two sounds. The cut runs from the
+// carries only the transition between its own two sounds. The carrier is one word, so
+// the engine puts no word gap inside it (the final r and s end a word: a gap after
+// them is taken out); a diphone whose recording still falls to digital silence inside
+// voiced sound, or whose cut falls on other phonemes than asked for, is refused. The cut runs from the
 // middle of the first phoneme to the middle of the second (the steadiest part of
 // each), at the sample positions the voice reports for its phonemes.
 #pragma once
@@ -45,6 +48,12 @@ struct CutDiphone {
 };
 
 // Says the carrier (in this process: call it in a fresh one) and cuts the diphone.
+// False, with `error` saying where, when the cut holds a dropout (zero_runs.h).
 bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std::string& error);
+
+// Says engine mnemonics (without [[ ]]) as cutDiphone says a carrier and checks the
+// whole recording for a dropout: false with `error` saying where, or why it could not
+// be said.
+bool checkCarrier(const std::string& text, std::string& error);
 
 }  // namespace mbrolavoice

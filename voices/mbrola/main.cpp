@@ -5,6 +5,9 @@
 //       writes DIR/br4 and its diphone list (DIR/portug.dfn unless --list names another)
 //   kalimo-mbrolavoice --registry VOICE_PATH FILE.reg
 //       writes the registry file that points the TTS engine at the voice
+//   kalimo-mbrolavoice --check MNEMONICS
+//       says engine mnemonics as a carrier is said and fails when the sound falls to
+//       digital silence inside voiced speech, as a diphone cut there would be refused
 //
 // Each carrier is said in its own short-lived process (the speech engine keeps state
 // from one utterance to the next), so the voice is the same bytes whatever the
@@ -125,6 +128,11 @@ int main(int argc, char** argv) {
         if (!registryFile(a[1], text, error) || !writeText(a[2], text, error)) return failWith(error);
         return 0;
     }
+    if (a.size() == 2 && a[0] == "--check") {
+        std::string error;
+        if (!checkCarrier(a[1], error)) return failWith(error);
+        return 0;
+    }
     std::string phonemes, out, list, work, stamp;
     unsigned jobs = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -147,8 +155,9 @@ int main(int argc, char** argv) {
     if (phonemes.empty() || out.empty()) {
         std::fprintf(stderr,
                      "usage: %s --phonemes FILE --out DIR [--list FILE] [--work DIR] [--jobs N] [--stamp FILE]\n"
-                     "       %s --registry VOICE_PATH FILE.reg\n",
-                     kProgram, kProgram);
+                     "       %s --registry VOICE_PATH FILE.reg\n"
+                     "       %s --check MNEMONICS\n",
+                     kProgram, kProgram, kProgram);
         return 2;
     }
     if (!jobs) jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);

@@ -66,7 +66,8 @@ KALIMO_MBR_API int write_MBR(const char* text);
 /* Ends the utterance: everything written becomes readable. 0, or negative. */
 KALIMO_MBR_API int flush_MBR(void);
 /* Copies up to `count` samples into `buffer`. Returns how many: 0 while more input is
- * needed or when everything has been delivered; negative on a bad argument. */
+ * needed or when everything has been delivered; negative on a bad argument, or once
+ * the database file no longer gives the samples it held when loaded (MBR_ERROR_BAD_DATABASE). */
 KALIMO_MBR_API int read_MBR(short* buffer, int count);
 /* read_MBR in another sample type (MBR_LIN16 ... MBR_ALAW); `count` in samples. */
 KALIMO_MBR_API int readtype_MBR(void* buffer, int count, int type);

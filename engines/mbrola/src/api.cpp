@@ -163,6 +163,13 @@ int loadVoice(const char* path, const char* renames, const char* clones) {
     return 0;
 }
 
+// A database file cut short or changed under a loaded voice: what is read is no longer
+// the voice.
+int samplesLostError() {
+    return setError(MBR_ERROR_BAD_DATABASE, "the database no longer gives its samples (cut short or changed since "
+                                            "it was loaded)");
+}
+
 }  // namespace
 
 extern "C" {
@@ -242,7 +249,8 @@ int read_MBR(short* buffer, int count) {
         [&] {
             if (!buffer || count < 0) return setError(MBR_ERROR_ARGUMENT, "read_MBR needs a buffer and a count");
             if (!loaded()) return 0;
-            return static_cast<int>(engine().synth->read(buffer, static_cast<std::size_t>(count)));
+            const int n = static_cast<int>(engine().synth->read(buffer, static_cast<std::size_t>(count)));
+            return engine().db.samplesLost() ? samplesLostError() : n;
         },
         MBR_ERROR_MEMORY);
 }
@@ -266,7 +274,7 @@ int readtype_MBR(void* buffer, int count, int type) {
                                                        : kmbrola::toALaw(chunk[i]);
                 done += static_cast<int>(n);
             }
-            return done;
+            return engine().db.samplesLost() ? samplesLostError() : done;
         },
         MBR_ERROR_MEMORY);
 }

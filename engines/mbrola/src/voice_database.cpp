@@ -97,6 +97,7 @@ struct Database::SampleCache {
     std::vector<std::vector<std::int16_t>> slots;
     std::vector<int> loaded;     // in the order they were read
     std::size_t oldest = 0;      // next to let go of, in `loaded`
+    bool lost = false;           // a read of the file came back short
     ~SampleCache() {
 #if !defined(_WIN32)
         if (fd >= 0) ::close(fd);
@@ -136,10 +137,13 @@ const std::int16_t* Database::diphoneSamples(int index) const {
         std::vector<std::uint8_t> raw(2 * count);
         ssize_t got = ::pread(c.fd, raw.data(), raw.size(), static_cast<off_t>(c.offset + 2 * std::uint64_t{from}));
         if (got == static_cast<ssize_t>(raw.size())) decode(raw.data(), count, slot.data());
+        else c.lost = true;
 #endif
     }
     return slot.data() + d.context;
 }
+
+bool Database::samplesLost() const { return cache_ && cache_->lost; }
 
 bool parseDatabase(const std::uint8_t* data, std::size_t size, Database& out, std::string& error, bool checkSum) {
     out = Database{};

@@ -57,8 +57,12 @@ struct Database {
     // The samples of diphone `index`, valid until the next call, with its context
     // readable before [0] and after [count - 1]. A couple of hundred diphones
     // are kept; others are read again when needed, so memory holds about what a
-    // sentence uses, not the voice. A diphone the file no longer gives is silence.
+    // sentence uses, not the voice. A diphone the file no longer gives is silence,
+    // and samplesLost() tells from then on.
     const std::int16_t* diphoneSamples(int index) const;
+    // The file no longer gave the samples of a diphone (cut short or changed since it
+    // was loaded).
+    bool samplesLost() const;
     // Builds the pair table; false when a pair appears twice.
     bool index();
 

@@ -137,8 +137,9 @@ std::string translateText(const char* utf8, std::uint16_t mod) {
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = decodeUtf8(text, pos);
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+        if (c == 0xFFFD) continue;   // malformed
         int byte = unicodeToCp1252(c);
-        if (byte >= 0) out.push_back(static_cast<char>(byte));
+        out.push_back(static_cast<char>(byte >= 0 ? byte : characterOutsideCodePage));
     }
     return out;
 }

@@ -74,6 +74,8 @@ const Entries* entries() {
 // counts as gone and the call's thread is left to it.
 constexpr auto answerLimit = std::chrono::milliseconds(1000);
 constexpr auto listLimit = std::chrono::seconds(60);   // every variant of every voice, on a slow day
+// Closing is the last call of a run: a service slow to take it is not waited for long.
+constexpr auto closeLimit = std::chrono::milliseconds(250);
 
 template <typename Result>
 bool answered(std::function<Result()> call, Result& result, std::chrono::milliseconds limit = answerLimit) {
@@ -131,7 +133,7 @@ public:
         // left to it.
         if (!unanswering_) {
             dead_ = false;   // a closed socket is closed quickly: only a hung service is left alone
-            ask([c = &call_, conn = connection_] { return (c->close(conn), 0); });
+            ask([c = &call_, conn = connection_] { return (c->close(conn), 0); }, closeLimit);
         }
         forgetAll();
     }
@@ -167,6 +169,7 @@ public:
 
     bool openOutputFile(const std::string&) override { return false; }   // the service offers no file stream
     void closeOutputFile() override {}
+    bool lost() override { return gone(); }
 
 private:
     // The service's default voice first (the user's choice), then its Brazilian
@@ -228,10 +231,10 @@ private:
     }
 
     // A call to the service: its result, or -1 once the service no longer answers.
-    int ask(std::function<int()> call) {
+    int ask(std::function<int()> call, std::chrono::milliseconds limit = answerLimit) {
         int result = -1;
         if (dead_) return -1;
-        if (!answered<int>(std::move(call), result)) {
+        if (!answered<int>(std::move(call), result, limit)) {
             dead_ = unanswering_ = true;
             return -1;
         }
@@ -272,6 +275,10 @@ private:
     void purge() {
         if (done()) return;
         if (!gone()) ask([c = &call_, conn = connection_] { return c->cancel(conn); });
+        if (dead_) {   // nothing more will come from it: no wait for its confirmation
+            forgetAll();
+            return;
+        }
         auto until = Clock::now() + purgeWait;
         std::unique_lock<std::mutex> lock(mutex_);
         while (!outstanding_.empty() && Clock::now() < until) {

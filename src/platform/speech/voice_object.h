@@ -67,6 +67,9 @@ public:
     // False when the file cannot be created or the service offers no such stream.
     virtual bool openOutputFile(const std::string& path) = 0;
     virtual void closeOutputFile() = 0;
+    // The service has gone away or stopped answering since the voice was made:
+    // nothing more will be heard from it. Asking never waits on the service.
+    virtual bool lost() { return false; }
 };
 
 // The class identifiers the two voice-object servers create their voice from: the

@@ -1,5 +1,6 @@
 #include "platform/terminal/key_parser.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/codepage.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr char ESC = 0x1b;
 constexpr std::size_t maxParameterBytes = 32;   // longer is no key: skip it to its end
 constexpr std::size_t maxSs3Digits = 3;
+constexpr int maxParameter = 0x10FFFF;   // a key's code point, the largest number a key sequence holds
 
 std::uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
@@ -43,6 +45,13 @@ int characterUnder(int character, std::uint8_t mods) {
 
 bool isEraseByte(std::uint8_t b) { return b == 0x7f || b == 0x08; }
 
+// Ctrl+Space: where the terminal cannot report Ctrl alone, this key stands for it:
+// Ctrl pressed and let go, which silences and types nothing.
+void pushControlAlone(std::vector<KeyStroke>& out) {
+    out.push_back({VK_CONTROL, -1, MOD_CONTROL_DOWN});
+    out.push_back({VK_CONTROL, -1, 0, true});
+}
+
 // A key without escape prefix (or with Alt from the prefix): a control byte, ASCII.
 // `erase` is the terminal's Backspace byte.
 void plainByte(std::uint8_t b, bool alt, std::uint8_t erase, std::vector<KeyStroke>& out) {
@@ -56,7 +65,7 @@ void plainByte(std::uint8_t b, bool alt, std::uint8_t erase, std::vector<KeyStro
         break;
     case 0x09: k = {VK_TAB, 9, 0}; break;
     case 0x1b: k = {VK_ESCAPE, 27, 0}; break;
-    case 0x00: return;   // Ctrl+Space, Ctrl+2: no key of the console
+    case 0x00: return pushControlAlone(out);   // Ctrl+Space (or Ctrl+2)
     case 0x1c: k = {VK_OEM_5, 28, MOD_CONTROL_DOWN}; break;   // Ctrl+\ types 28, as the editor expects
     case 0x1d: k = {VK_OEM_6, 29, MOD_CONTROL_DOWN}; break;
     case 0x1e: k = {'6', -1, MOD_CONTROL_DOWN | MOD_SHIFT_DOWN}; break;
@@ -94,6 +103,88 @@ int tildeKey(int n) {
     case 23: case 24: return VK_F11 + (n - 23);
     default: return 0;
     }
+}
+
+// The progressive keyboard protocol (asked for at start-up where the terminal offers
+// it): "CSI code[:alternates] ; modifiers[:event] ; text u", every key a sequence,
+// with its releases. It is asked for so that Ctrl alone can silence as in a window;
+// a terminal without it sends the usual bytes, which the rest of the parser reads.
+enum : int { eventPress = 1, eventRelease = 3 };
+constexpr int leftShift = 57441, leftControl = 57442, leftAlt = 57443;
+constexpr int rightShift = 57447, rightControl = 57448, rightAlt = 57449;
+constexpr int keypadEnter = 57414;
+
+using Fields = std::vector<std::vector<int>>;   // ';' between fields, ':' within one; -1 when empty
+
+int fieldAt(const Fields& fields, std::size_t field, std::size_t part, int fallback) {
+    if (field >= fields.size() || part >= fields[field].size() || fields[field][part] < 0) return fallback;
+    return fields[field][part];
+}
+
+// A typed character: ASCII through its key, others as a character without a key;
+// one the code page cannot hold is marked so that a field can refuse it.
+void pushCharacter(char32_t cp, std::vector<KeyStroke>& out) {
+    if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || cp == 0xfffd) return;
+    if (cp < 0x7f) {
+        out.push_back(strokeForCharacter(static_cast<std::uint8_t>(cp)));
+        return;
+    }
+    int code = unicodeToCp1252(cp);
+    out.push_back({0, code >= 0 ? code : characterOutsideCodePage, 0});
+}
+
+void progressiveKey(const Fields& fields, std::uint8_t extra, std::vector<KeyStroke>& out) {
+    const int code = fieldAt(fields, 0, 0, -1);
+    // 1 + (shift 1, alt 2, ctrl 4, super 8, hyper 16, meta 32, and the locks); meta counts as Alt.
+    const int bits = std::max(0, fieldAt(fields, 1, 0, 1) - 1);
+    std::uint8_t mods = extra;
+    if (bits & 1) mods |= MOD_SHIFT_DOWN;
+    if (bits & (2 | 32)) mods |= MOD_MENU_DOWN;
+    if (bits & 4) mods |= MOD_CONTROL_DOWN;
+    const int event = fieldAt(fields, 1, 1, eventPress);
+    int modifierKey = 0;
+    switch (code) {
+    case leftShift: case rightShift: modifierKey = VK_SHIFT; break;
+    case leftControl: case rightControl: modifierKey = VK_CONTROL; break;
+    case leftAlt: case rightAlt: modifierKey = VK_MENU; break;
+    default: break;
+    }
+    if (modifierKey) {
+        KeyStroke k{modifierKey, -1, mods};
+        k.release = event == eventRelease;
+        out.push_back(k);
+        return;
+    }
+    if (event == eventRelease) return;   // no other release means anything on a terminal
+    const bool ctrl = mods & MOD_CONTROL_DOWN, alt = mods & MOD_MENU_DOWN;
+    if (fields.size() >= 3 && !ctrl && !alt) {
+        for (int cp : fields[2])
+            if (cp >= 0) pushCharacter(static_cast<char32_t>(cp), out);
+        return;
+    }
+    switch (code) {
+    case 13:
+    case keypadEnter: push(out, VK_RETURN, characterUnder(13, mods), mods); return;
+    case 9: push(out, VK_TAB, characterUnder(9, mods), mods); return;
+    case 27: push(out, VK_ESCAPE, characterUnder(27, mods), mods); return;
+    case 8:
+    case 127: push(out, VK_BACK, characterUnder(8, mods), mods); return;
+    default: break;
+    }
+    if (code == ' ' && ctrl && !alt) return pushControlAlone(out);   // the same key in every terminal
+    if (code < 0x20 || code >= 0x7f) return;   // a key of its own (F13, media keys) or a layout's letter: not ours
+    KeyStroke k = strokeForCharacter(static_cast<std::uint8_t>(code));
+    k.modifiers |= mods;
+    const bool letter = code >= 'a' && code <= 'z';
+    if (alt) {
+        k.character = -1;
+    } else if (ctrl) {
+        // The control codes a keyboard types: Ctrl+\ is the editor's telephone tones.
+        k.character = letter ? code & 0x1f : code == '[' ? 27 : code == '\\' ? 28 : code == ']' ? 29 : -1;
+    } else if (letter && (mods & MOD_SHIFT_DOWN)) {
+        k.character = code - 32;   // Shift without the text the terminal sends with it
+    }
+    out.push_back(k);
 }
 
 // The key of a final letter shared by "CSI 1;m X" and "SS3 X".
@@ -140,6 +231,7 @@ void TerminalKeyParser::feed(const char* bytes, std::size_t count, std::vector<K
 
 void TerminalKeyParser::flush(std::vector<KeyStroke>& out) {
     skipping_ = false;
+    pasting_ = pasteCut_ = false;   // a paste whose end never came is over once the terminal is quiet
     while (!buffer_.empty()) {
         if (buffer_[0] != ESC) break;   // half a UTF-8 character: dropped
         if (buffer_.size() == 1) {
@@ -162,6 +254,27 @@ void TerminalKeyParser::flush(std::vector<KeyStroke>& out) {
 std::size_t TerminalKeyParser::parseAt(std::size_t pos, std::vector<KeyStroke>& out) {
     const std::string& s = buffer_;
     std::uint8_t b = byteAt(s, pos);
+    if (pasting_ && b == ESC) {
+        // Only the paste's end mark is read as a sequence; any other Esc is pasted text.
+        if (pos + 1 >= s.size()) return 0;
+        if (s[pos + 1] != '[') {
+            if (!pasteCut_) out.push_back(strokeForCharacter(' '));
+            return 1;
+        }
+    } else if (pasting_) {
+        // A paste fills one field and answers nothing after it: its first line is typed,
+        // without the control characters that would act as keys (Tab opening the file
+        // list, a line end answering), and the rest of it is dropped.
+        if (pasteCut_) return 1;
+        if (b == '\r' || b == '\n') {
+            pasteCut_ = true;
+            return 1;
+        }
+        if (b < 0x20 || b == 0x7f) {
+            out.push_back(strokeForCharacter(' '));
+            return 1;
+        }
+    }
     if (b >= 0x80) return parseUtf8(pos, false, out);
     if (b != ESC) {
         plainByte(b, false, erase_, out);
@@ -233,30 +346,38 @@ std::size_t TerminalKeyParser::parseCsi(std::size_t pos, std::size_t prefix, std
     std::string parameters = s.substr(start, parametersEnd - start);
     if (!parameters.empty() && (parameters[0] < '0' || parameters[0] > ';')) return used;   // private: reports, not keys
 
-    // Numbers separated by ';' (a ':' sub-parameter keeps its first part).
-    std::vector<int> numbers;
-    int value = -1;
-    bool sub = false;
+    // Fields separated by ';', each of numbers separated by ':'.
+    Fields fields;
+    if (!parameters.empty()) fields.emplace_back(1, -1);
     for (char ch : parameters) {
+        int& value = fields.back().back();
         if (ch == ';') {
-            numbers.push_back(value);
-            value = -1;
-            sub = false;
+            fields.emplace_back(1, -1);
         } else if (ch == ':') {
-            sub = true;
-        } else if (ch >= '0' && ch <= '9' && !sub) {
+            fields.back().push_back(-1);
+        } else if (ch >= '0' && ch <= '9') {
             value = (value < 0 ? 0 : value) * 10 + (ch - '0');
-            if (value > 9999) return used;
-        } else if (ch < '0' || ch > '9') {
+            if (value > maxParameter) return used;
+        } else {
             return used;   // '<', '=', '>', '?' inside: not a key
         }
     }
-    if (!parameters.empty()) numbers.push_back(value);
-    if (numbers.size() > 2) return used;
-    int first = numbers.empty() ? -1 : numbers[0];
-    std::uint8_t mods = extra | (numbers.size() == 2 ? modifiersOf(numbers[1]) : 0);
+    if (f == 'u') {
+        progressiveKey(fields, extra, out);
+        return used;
+    }
+    if (fields.size() > 2) return used;
+    // A release of these keys (reported once the progressive protocol is on) is no key.
+    if (fieldAt(fields, 1, 1, eventPress) == eventRelease) return used;
+    int first = fieldAt(fields, 0, 0, -1);
+    std::uint8_t mods = extra | (fields.size() == 2 ? modifiersOf(fieldAt(fields, 1, 0, 1)) : 0);
 
     if (f == '~') {
+        if (first == pasteStart || first == pasteEnd) {
+            pasting_ = first == pasteStart;
+            pasteCut_ = false;
+            return used;
+        }
         int vk = tildeKey(first);
         if (vk) push(out, vk, -1, mods);
         return used;
@@ -319,6 +440,7 @@ std::size_t TerminalKeyParser::parseUtf8(std::size_t pos, bool alt, std::vector<
     std::size_t at = 0;
     char32_t cp = decodeUtf8(one, at);
     int code = cp >= 0xa0 && cp != 0xfffd ? unicodeToCp1252(cp) : -1;
+    if (code < 0 && cp >= 0xa0 && cp != 0xfffd) code = characterOutsideCodePage;
     if (code >= 0 && !alt) push(out, 0, code, 0);
     return length;
 }

@@ -30,7 +30,10 @@ public:
     // any other unfinished sequence is dropped.
     void flush(std::vector<KeyStroke>& out);
     // True while bytes wait for more (flush after the escape delay).
-    bool pending() const { return !buffer_.empty() || skipping_; }
+    bool pending() const { return !buffer_.empty() || skipping_ || pasting_; }
+
+    // Bracketed paste: the terminal marks a paste with these "CSI n ~" numbers.
+    static constexpr int pasteStart = 200, pasteEnd = 201;
 
 private:
     std::size_t parseAt(std::size_t pos, std::vector<KeyStroke>& out);
@@ -41,6 +44,8 @@ private:
     std::string buffer_;
     std::uint8_t erase_ = 0x7f;
     bool skipping_ = false;   // inside an over-long control sequence: drop up to its final byte
+    bool pasting_ = false;    // between the marks of a paste
+    bool pasteCut_ = false;   // the paste's first line has ended: the rest is dropped
 };
 
 // True when the stroke reaches the window as a system key (WM_SYSKEYDOWN): Alt

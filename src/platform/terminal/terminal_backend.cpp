@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/base64.h"
 #include "platform/backend.h"
 #include "platform/cell_surface.h"
 #include "platform/codepage.h"
@@ -33,10 +34,14 @@ namespace {
 
 // ---- process-wide terminal state (signal handlers reach it) ---------------------
 // Leaves the alternate screen last, so that nothing of ours stays on the shell's
-// screen. CAN first ends a sequence that a signal may have cut in half.
-constexpr char restoreSequence[] = "\x18\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0t";
-// Title saved, alternate screen, no autowrap (the last column stays put), no cursor.
-constexpr char setupSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+// screen. CAN first ends a sequence that a signal may have cut in half. The keyboard
+// modes go back before the screen does: a terminal keeps them per screen.
+constexpr char restoreSequence[] = "\x18\x1b[<u\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0t";
+// Title saved, alternate screen, no autowrap (the last column stays put), no cursor;
+// pastes marked (bracketed paste), and where the terminal offers the progressive
+// keyboard protocol, every key reported with its release and text (flags 1, 2, 8
+// and 16), so that Ctrl alone can silence. Terminals without them ignore both.
+constexpr char setupSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[>27u\x1b[?2004h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 
 struct termios savedModes;
 struct termios rawModes;
@@ -190,30 +195,6 @@ void removeSignals() {
 void restoreAtExit() {
     giveBack();
     terminalOwned = 0;
-}
-
-std::string base64(const std::string& bytes) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += digits[(v >> 6) & 63];
-        out += digits[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
 }
 
 // A title as the terminal may show it: UTF-8 without any control code.
@@ -426,7 +407,7 @@ public:
     bool setClipboard(const std::string& text) override {
         clipboard_ = text;
         // The host terminal may take it too (OSC 52); it answers nothing.
-        if (started_) writeString("\x1b]52;c;" + base64(cp1252ToUtf8(text)) + "\a");
+        if (started_) writeString("\x1b]52;c;" + formats::base64(cp1252ToUtf8(text)) + "\a");
         return true;
     }
     bool getClipboard(std::string& text) override {
@@ -488,17 +469,22 @@ private:
         WindowHandle w = hostWindow();
         if (!w) return;
         for (const KeyStroke& k : keys) {
+            if (k.release) {
+                // Key state bits of a release: it was down, it is going up.
+                send(w, isSystemKeyStroke(k) ? WM_SYSKEYUP : WM_KEYUP, k.virtualKey, k.modifiers, 0xC0000001);
+                continue;
+            }
             if (k.virtualKey) send(w, isSystemKeyStroke(k) ? WM_SYSKEYDOWN : WM_KEYDOWN, k.virtualKey, k.modifiers);
             if (k.character >= 0) send(w, WM_CHAR, k.character, k.modifiers);
         }
     }
 
-    static void send(WindowHandle w, std::uint32_t message, int wParam, std::uint8_t mods) {
+    static void send(WindowHandle w, std::uint32_t message, int wParam, std::uint8_t mods, LParam lParam = 1) {
         Message m;
         m.window = w;
         m.message = message;
         m.wParam = static_cast<WParam>(wParam);
-        m.lParam = 1;   // repeat count
+        m.lParam = lParam;   // repeat count, and for a release its state bits
         m.keyState = mods;
         postInputMessage(m);
     }

@@ -65,6 +65,7 @@ std::string modulePath() {
     return win32::utf8FromWide(buffer);
 }
 
+std::string programDirectory() { return corePath(programFolder()); }
 std::string startingDirectory() { return corePath(programFolder()); }
 
 std::string installDataDirectory() { return corePath(envOr("KALIMO_DATADIR", programFolder())); }
