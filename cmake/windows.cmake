@@ -73,6 +73,36 @@ string(REGEX REPLACE "^[^[]*\\[KALIMO\\]" "; Settings shared by every program of
 string(REGEX REPLACE "; The kind of desktop shortcut criaicone writes[^;]*;[^;]*;[^\n]*\n"
        "; The kind of desktop shortcut criaicone writes: a shell link (NAME.lnk), or with\n; DESKTOP a freedesktop launcher (NAME.desktop).\n"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+# The speed's own recordings and the engine's data folder lie beside the programs:
+# '@' (the program directory) leads them, in the host's own spelling.
+string(REGEX REPLACE "(\n;?LETRAS[1-5])=[^\n]*(letras[1-5])/?\n" "\\1=@\\\\\\2\\\\\n" KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+string(REGEX REPLACE "\n;DIR=[^\n]*tts/?\n" "\n;DIR=@\\\\tts\\\\\n" KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+# The speech servers as this host has them: the text from the section's name up to its
+# first example key is this one.
+string(FIND "${KALIMO_INI_TEXT}" "\n[SERVFALA]\n" KALIMO_INI_SERVERS)
+string(SUBSTRING "${KALIMO_INI_TEXT}" ${KALIMO_INI_SERVERS} -1 KALIMO_INI_SERVERS_TEXT)
+string(FIND "${KALIMO_INI_SERVERS_TEXT}" "\n;TIPOSAPI=" KALIMO_INI_SERVERS_END)
+if(KALIMO_INI_SERVERS EQUAL -1 OR KALIMO_INI_SERVERS_END EQUAL -1)
+  message(FATAL_ERROR "voices/KALIMO.INI.in: no [SERVFALA] section with a ;TIPOSAPI= example")
+endif()
+string(SUBSTRING "${KALIMO_INI_SERVERS_TEXT}" 0 ${KALIMO_INI_SERVERS_END} KALIMO_INI_SERVERS_TEXT)
+string(REPLACE "${KALIMO_INI_SERVERS_TEXT}" "
+[SERVFALA]
+; The speech server used when SAPI=S.
+;   TIPOSAPI=5   the system's voices (Control Panel, Speech), through their
+;                automation interface.
+;   TIPOSAPI=54  the voices of the 5.4 speech runtime, where it is installed.
+;   TIPOSAPI=4   (or any other number) the older speech API: not available here,
+;                so the recordings and the diphone synthesizer speak.
+;   TIPOSAPI=3   the Portuguese TTS engine with our synthesizer (mbrola.dll) and
+;                its voice br4 (the [QUIRATTS] section below).
+; A server that cannot be opened leaves the recordings and the diphone synthesizer
+; speaking.
+; VOZ: the voice's number in the list `kalimo voices KIND` prints, 1 the first.
+; For 5 and 54 a number outside the list takes voice 1 at speed 0.
+; VELOCIDADE: for 5 and 54 -10 (slowest) to 10 (fastest), 0 the voice's own; for
+; 3 0 (the engine's usual pace) to 10 (fastest), below 0 slower.
+; TOM: the pitch for 3, -11 to 11 (0 the voice's own); 5 and 54 do not use it." KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 set(KALIMO_INI_DATA "")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/KALIMO.INI.windows CONTENT "${KALIMO_INI_TEXT}" @ONLY NEWLINE_STYLE CRLF)
 # The engine's voice, registered in the package's own registry file: the folder it is
