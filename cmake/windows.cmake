@@ -6,7 +6,7 @@
 # What only a POSIX host has: the terminal, SDL2 and fontconfig, and the host files
 # that have a Win32 counterpart in src/platform/win32.
 list(FILTER KALIMO_SOURCES EXCLUDE REGEX "/platform/(terminal|sdl)/")
-foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp shell_execute.cpp library.cpp
+foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp directory_posix.cpp shell_execute.cpp library.cpp
               speech/desktop_voice.cpp speech/voice_object.cpp)
   list(REMOVE_ITEM KALIMO_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/${posix})
 endforeach()
@@ -165,7 +165,8 @@ target_compile_definitions(kalimo_tests PRIVATE
   KALIMO_BIN_DIR="${KALIMO_HOST_ROOT}${CMAKE_BINARY_DIR}/bin"
   KALIMO_SOURCE_DIR="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}"
   KALIMO_TEST_DATA="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}/tests/data")
-add_dependencies(kalimo_tests criaicone kalimo-cli)
+# The recordings' tests read the zip layout's KALIMO.INI and data.
+add_dependencies(kalimo_tests criaicone kalimo-cli kalimo-package)
 # Cases that check what only a POSIX host does, or that spell host paths with '/'
 # and line ends as "\n" where Windows has '\' and "\r\n":
 set(KALIMO_POSIX_ONLY_CASES
@@ -175,15 +176,15 @@ set(KALIMO_POSIX_ONLY_CASES
   # the XDG settings search and the POSIX root directory
   Config.AUserCopyLackingAKeyFallsBackToTheNextCopy StartDirectory.DropsOneTrailingSeparatorAndKeepsTheRootEmpty
   Folders.AccentedFoldersComeInTheCoreCodePage
-  # the native build's staged KALIMO.INI (the Windows package has its own) and SDL's disk driver
-  Recordings.StagedConfigurationLeadsToTheData WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
+  # SDL's disk driver
+  WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
   # the native build's staged data of the Portuguese engine (the package carries it beside the programs)
   EngineData.ReadsPortugueseAsABrazilianWould EngineData.ExpandsWhatAReaderMeets EngineData.UsesOnlyThePhonemesOfTheVoice
   # expected paths written with '/' and output lines ending in "\n"
   Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
   Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile
   KalimoNumbers.PrintsTheWords CriaiconeStartUp.SettingsOrVoiceDataItCannotStartWithAreHeardAndEndWithAnError
-  Synthesizer.ASpeedWithItsOwnRecordingsSaysNumbersAndLettersFromThem WavPlayer.TheSoundLogHasALinePerSoundStarted)
+  WavPlayer.TheSoundLogHasALinePerSoundStarted)
 list(JOIN KALIMO_POSIX_ONLY_CASES ":" KALIMO_POSIX_ONLY_FILTER)
 gtest_discover_tests(kalimo_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "-${KALIMO_POSIX_ONLY_FILTER}"
                      PROPERTIES ENVIRONMENT "KALIMO_CONSOLE=headless;KALIMO_AUDIO=none;WINEDEBUG=-all" TIMEOUT 120)

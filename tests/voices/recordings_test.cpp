@@ -22,9 +22,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// The Windows zip: the data and KALIMO.INI beside the programs. It leaves the letters
+// and diphone folders out, so the ones beside the programs are taken.
+const std::string kData = KALIMO_BIN_DIR "/../package";
+const std::string kConfig = kData + "/KALIMO.INI";
+const std::string kLettersWithoutTheKey = "@\\letras\\";
+const std::string kDiphonesWithoutTheKey = "@\\difones\\";
+#else
 const std::string kData = KALIMO_BIN_DIR "/../share/kalimo";
-const std::string kLetters = kData + "/letras";
 const std::string kConfig = KALIMO_BIN_DIR "/../etc/kalimo/KALIMO.INI";
+const std::string kLettersWithoutTheKey;
+const std::string kDiphonesWithoutTheKey;
+#endif
+const std::string kLetters = kData + "/letras";
+
+std::string configured(const std::string& section, const std::string& key) {
+    return platform::getProfileString(section, key, "", 255, platform::corePath(kConfig));
+}
+
+// A value with its leading program-directory marker put in: the "PGMKALIMO" folder, or
+// where that is empty, the programs' own (the data's).
+std::string expanded(const std::string& value) {
+    if (value.empty() || value[0] != '@') return value;
+    std::string program = configured("KALIMO", "PGMKALIMO");
+    if (program.empty() || program[0] == '@') program = platform::corePath(kData);
+    return program + value.substr(1);
+}
 
 std::vector<std::string> spokenNames() {
     std::vector<std::string> names;
@@ -219,7 +243,7 @@ TEST(Recordings, EachSpeedHasItsSetAtTheUnitsPitch) {
     SKIP_WITHOUT_VOICE_DATA();
     std::size_t slower = SIZE_MAX;
     for (int n = 1; n <= 5; ++n) {
-        std::string dir = platform::getProfileString("SINTETIZADOR", "LETRAS" + std::to_string(n), "", 255, platform::corePath(kConfig));
+        std::string dir = expanded(configured("SINTETIZADOR", "LETRAS" + std::to_string(n)));
         dir = platform::hostPath(dir);   // the settings hold core paths
         ASSERT_TRUE(fs::is_directory(dir)) << "LETRAS" << n << "=" << dir;
         std::vector<std::uint8_t> b = readAll(dir + "/_sete.wav");
@@ -236,11 +260,9 @@ TEST(Recordings, EachSpeedHasItsSetAtTheUnitsPitch) {
 
 TEST(Recordings, StagedConfigurationLeadsToTheData) {
     ASSERT_TRUE(fs::exists(kConfig)) << kConfig;
-    auto value = [](const std::string& section, const std::string& key) {
-        return platform::getProfileString(section, key, "", 255, platform::corePath(kConfig));
-    };
+    const auto value = configured;
     // The values are core paths, in the code page the file is written in.
-    auto folder = [](const std::string& core) { return fs::weakly_canonical(platform::hostPath(core)); };
+    auto folder = [](const std::string& core) { return fs::weakly_canonical(platform::hostPath(expanded(core))); };
     int speed = std::atoi(value("TRADUTOR", "VELOCIDADE").c_str());
     EXPECT_GE(speed, 1);
     EXPECT_LE(speed, 5);
@@ -250,21 +272,25 @@ TEST(Recordings, StagedConfigurationLeadsToTheData) {
     // The speech control and the synthesizer both read this key; the synthesizer
     // sees at most 79 characters of it.
     std::string letters = value("TRADUTOR", "dirLetras");
+    if (letters.empty()) letters = kLettersWithoutTheKey;
     ASSERT_FALSE(letters.empty());
-    EXPECT_EQ(letters.back(), '/');
+    EXPECT_EQ(letters.back(), platform::pathSeparator);
     EXPECT_LE(letters.size(), 79u);
     EXPECT_EQ(folder(letters), fs::weakly_canonical(kLetters + "/"));
     std::string diphones = value("TRADUTOR", "DIRDIFONES");
+    if (diphones.empty()) diphones = kDiphonesWithoutTheKey;
     ASSERT_FALSE(diphones.empty());
     EXPECT_LE(diphones.size(), 79u);
     EXPECT_EQ(folder(diphones), fs::weakly_canonical(kData + "/difones/"));
-    EXPECT_EQ(folder(value("KALIMO", "PGMKALIMO")), fs::weakly_canonical(kData));
+    EXPECT_EQ(folder("@"), fs::weakly_canonical(kData));
 
     for (int n = 1; n <= 5; ++n) {
         std::string s = std::to_string(n);
         std::string database = value("SINTETIZADOR", "DIFONES" + s);
         EXPECT_FALSE(database.empty()) << n;
         EXPECT_LE(database.size(), 8u) << n;
+        // The speed's own recordings, wherever the data lies.
+        EXPECT_EQ(folder(value("SINTETIZADOR", "LETRAS" + s)), fs::weakly_canonical(kData + "/letras" + s + "/")) << n;
         for (const char* key : {"CORTEFON", "SOBRAFON", "INTERPAL", "PAUSAPONTO", "PAUSAVIRG", "PAUSADOISPONTOS"}) {
             std::string v = value("SINTETIZADOR", key + s);
             EXPECT_TRUE(!v.empty() && std::all_of(v.begin(), v.end(), ::isdigit)) << key << n << "=" << v;
