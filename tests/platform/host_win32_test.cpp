@@ -3,6 +3,7 @@
 // folders the settings are looked for in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -151,4 +152,45 @@ TEST(Win32Folders, TheWindowsDirectoryThenTheProgramsFolder) {
     EXPECT_EQ(startingDirectory(), program);
     EXPECT_EQ(installDataDirectory(), program);
     setEnvironment("KALIMO_WINDIR", saved);
+}
+
+TEST(Win32Directories, NamesOutsideTheCodePageAndTheRootsOfDrives) {
+    const std::string dir = temporaryFolder();
+    const std::string katakana = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
+    fs::create_directories(fs::u8path(dir + "\\" + katakana));
+    std::ofstream(fs::u8path(dir + "\\" + katakana + "\\prog.exe")) << "x";
+
+    // The search gives the name as the host holds it, shown with '?', reached by its short name.
+    std::vector<FindRecord> found;
+    ASSERT_TRUE(findFiles(corePath(dir), "*.*", found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].hostName, katakana);
+    EXPECT_EQ(found[0].name, "???");
+    EXPECT_FALSE(found[0].exactName);
+    EXPECT_TRUE(found[0].attributes & attributeDirectory);
+    const std::string core = corePath(dir) + "\\" + found[0].pathName() + "\\prog.exe";
+    EXPECT_EQ(hostPath(core), dir + "\\" + katakana + "\\prog.exe");
+    EXPECT_EQ(corePath(dir + "/" + katakana + "/prog.exe"), core);   // either separator
+    EXPECT_TRUE(isDirectory(corePath(dir) + "\\" + found[0].shortName));
+
+    // A drive's root is its root, wherever the drive's current folder is.
+    wchar_t saved[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    SetCurrentDirectoryW(win32::wideFromUtf8(dir + "\\" + katakana).c_str());
+    std::vector<FindRecord> root;
+    ASSERT_TRUE(findFiles("C:\\", "*", root));
+    EXPECT_TRUE(std::any_of(root.begin(), root.end(), [](const FindRecord& r) { return r.hostName == "windows"; }));
+    SetCurrentDirectoryW(saved);
+
+    struct Case {
+        std::string host, core;
+    } roots[] = {
+        {"C:\\", "C:\\"}, {"C:/windows/", "C:\\windows\\"}, {"\\\\servidor\\pasta\\a.txt", "\\\\servidor\\pasta\\a.txt"},
+        {"\\windows", "\\windows"}, {"C:prog.exe", "C:prog.exe"},
+    };
+    for (const Case& c : roots) {
+        EXPECT_EQ(corePath(c.host), c.core) << c.host;
+        EXPECT_EQ(hostPath(c.core), c.core) << c.core;
+    }
+    fs::remove_all(fs::u8path(dir));
 }
