@@ -60,9 +60,9 @@ set(KALIMO_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 # wherever it is unpacked. PGMKALIMO stays empty: '@' is then the start directory,
 # which on Windows is the program's folder.
 file(READ ${CMAKE_SOURCE_DIR}/voices/KALIMO.INI.in KALIMO_INI_TEXT)
-string(REPLACE "DIRLETRAS=@KALIMO_INI_LETTERS@" ";DIRLETRAS=C:\\KALIMO\\LETRAS\\ (without it: letras beside the programs)"
+string(REGEX REPLACE "\n;?DIRLETRAS=[^\n]*" "\n;DIRLETRAS=C:\\\\KALIMO\\\\LETRAS\\\\ (without it: letras beside the programs)"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
-string(REPLACE "DIRDIFONES=@KALIMO_INI_DIPHONES@" ";DIRDIFONES=C:\\KALIMO\\DIFONES\\ (without it: difones beside the programs)"
+string(REGEX REPLACE "\n;?DIRDIFONES=[^\n]*" "\n;DIRDIFONES=C:\\\\KALIMO\\\\DIFONES\\\\ (without it: difones beside the programs)"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 string(REGEX REPLACE "^[^[]*\\[KALIMO\\]" "; Settings shared by every program of the talking console, beside the programs.
 ; A copy in the Windows directory is read first, key by key: a key the copy lacks is
@@ -100,10 +100,10 @@ string(REPLACE "${KALIMO_INI_SERVERS_TEXT}" "
 ; speaking.
 ; VOZ: the voice's number in the list `kalimo voices KIND` prints, 1 the first.
 ; For 5 and 54 a number outside the list takes voice 1 at speed 0.
-; VELOCIDADE: for 5 and 54 -10 (slowest) to 10 (fastest), 0 the voice's own; for
-; 3 0 (the engine's usual pace) to 10 (fastest), below 0 slower.
-; TOM: the pitch for 3, -11 to 11 (0 the voice's own); 5 and 54 do not use it." KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+; VELOCIDADE: for 5, 54 and 3 -10 (slowest) to 10 (fastest), 0 the voice's own.
+; TOM: the pitch for 3, -10 to 10 (0 the voice's own); 5 and 54 do not use it." KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 set(KALIMO_INI_DATA "")
+set(KALIMO_INI_PROGRAM "")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/KALIMO.INI.windows CONTENT "${KALIMO_INI_TEXT}" @ONLY NEWLINE_STYLE CRLF)
 # The engine's voice, registered in the package's own registry file: the folder it is
 # unpacked to is not known here, so the entry starts with the program-directory marker.
