@@ -54,19 +54,14 @@ std::string codePageTarget(const std::wstring& target) {
     const UINT page = systemCodePage();
     std::string bytes;
     if (inCodePage(target, page, bytes)) return bytes;
-    wchar_t shortName[32768] = L"";
-    DWORD n = GetShortPathNameW(target.c_str(), shortName, 32768);
+    std::wstring shortName(32768, L'\0');
+    DWORD n = GetShortPathNameW(target.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
     std::string shortBytes;
-    if (n > 0 && n < 32768 && inCodePage(shortName, page, shortBytes)) return shortBytes;
+    if (n > 0 && n < shortName.size() && inCodePage(shortName.substr(0, n), page, shortBytes)) return shortBytes;
     return bytes;
 }
 
-std::wstring hostWide(const std::string& corePath) {
-    std::wstring path = wide(hostPath(corePath));
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
+std::wstring hostWide(const std::string& corePath) { return wide(hostPath(corePath)); }
 
 std::string parentDirectory(const std::string& path) {
     std::size_t slash = path.find_last_of("\\/");
