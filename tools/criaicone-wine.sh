@@ -8,8 +8,8 @@
 #   tools/criaicone-wine.sh PACKAGE_DIR OUTPUT_DIR
 #
 # PACKAGE_DIR is the zip layout (criaicone.exe, kalimo.exe, KALIMO.INI, the voice
-# data); WINEPREFIX must be set up already (tools/windows-check.sh does it, with an
-# ALSA null device for the sound).
+# data); WINEPREFIX must be set up already (tools/windows-check.sh does it, with a
+# paced PulseAudio device for the sound, see --key-stops below).
 # Exit code 0 when the link reads back as answered.
 #
 #   tools/criaicone-wine.sh --key-stops PACKAGE_DIR OUTPUT_DIR

@@ -34,8 +34,13 @@ std::uint32_t u32At(const std::string& b, std::size_t at) {
 // The link's single-byte target, as a program in the system's code page reads it.
 std::wstring codePageTargetOf(const std::string& linkFile) {
     const std::string b = kalimo::testing::readFile(linkFile);
-    EXPECT_EQ(b.at(0x14) & 0x01, 0) << "an item-id list, whose names are in the writer's code page";
-    const std::string ansi = b.c_str() + 0x4C + u32At(b, 0x4C + 0x10);
+    // No item-id list (its names would be in the writer's code page): the LinkInfo follows the header.
+    if ((b.at(0x14) & 0x01) != 0 || (b.at(0x14) & 0x02) == 0) {
+        ADD_FAILURE() << "an item-id list, or no LinkInfo";
+        return L"";
+    }
+    const std::size_t at = 0x4C + u32At(b, 0x4C + 0x10);
+    const std::string ansi = b.c_str() + std::min(at, b.size());
     DWORD page = 0;
     GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
                    reinterpret_cast<LPWSTR>(&page), sizeof page / sizeof(wchar_t));
