@@ -112,7 +112,10 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1.5
     import -window root "$out/criaicone-answers.png"
     xdotool key Return          # create it
-    sleep 4
+    sleep 0.5
+    import -window root "$out/criaicone-end.png"
+    # It ends once it has said that it made the link, at the pace of the sound device.
+    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
         echo "criaicone.exe was still running after the last answer" >&2
         kill "$pid"

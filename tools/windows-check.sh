@@ -108,6 +108,7 @@ print(name[:-1] + "x" if name[-1] in " ." else name)
 PY
 )
 drive_c="$WINEPREFIX/drive_c"
+rm -f "$WINEPREFIX/dosdevices/k:"   # the drive a step below maps, if a run stopped there
 unpack() {   # ZIP FOLDER
     rm -rf "$2"
     python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$1" "$2"
@@ -218,6 +219,21 @@ link_opens "$drive_c/ソフト/KALIMO" 'C:\???\KALIMO\criaicone.exe'
 cmp "$out/native-ola.wav" "$out/windows-katakana.wav" ||
     { echo "windows-check: kalimo.exe in C:\\ソフト\\KALIMO speaks otherwise" >&2; exit 1; }
 echo "kalimo.exe there speaks the same samples"
+# That folder as the root of a drive of its own, started there.
+ln -sfn "$drive_c/ソフト/KALIMO" "$WINEPREFIX/dosdevices/k:"
+(cd "$drive_c/ソフト/KALIMO" && timeout 120 wine 'K:\kalimo.exe' speak "Olá" -w "$(winepath -w "$out/windows-root.wav")")
+rm -f "$WINEPREFIX/dosdevices/k:"
+cmp "$out/native-ola.wav" "$out/windows-root.wav" ||
+    { echo "windows-check: kalimo.exe at the root of drive K: speaks otherwise" >&2; exit 1; }
+echo "and so does it at the root of a drive"
+# The engine's data folder named as the commented example in KALIMO.INI names it.
+sed -i 's/^;DIR=/DIR=/' "$drive_c/ソフト/KALIMO/KALIMO.INI"
+grep -q '^DIR=@\\tts\\' "$drive_c/ソフト/KALIMO/KALIMO.INI" ||
+    { echo "windows-check: KALIMO.INI has no ;DIR=@\tts\ example" >&2; exit 1; }
+(cd "$drive_c/ソフト/KALIMO" && timeout 120 wine kalimo.exe speak --server 3 "Olá" -w "$(winepath -w "$out/windows-engine-dir.wav")")
+cmp "$out/windows-engine.wav" "$out/windows-engine-dir.wav" ||
+    { echo "windows-check: with the example DIR of [QUIRATTS] the engine speaks otherwise" >&2; exit 1; }
+echo "the engine with KALIMO.INI's example DIR=@\tts\ speaks the same"
 
 # ---- criaicone.exe in its window -------------------------------------------------------------
 echo "== criaicone.exe under wine"
