@@ -63,6 +63,21 @@ std::string codePageTarget(const std::wstring& target) {
 
 std::wstring hostWide(const std::string& corePath) { return wide(hostPath(corePath)); }
 
+// A file that has just appeared on the desktop is opened by the shell (and by indexers
+// and virus scanners) to show it: while they hold it, it cannot be moved or deleted. The
+// step is tried again for up to two seconds.
+template <typename Step>
+bool whenNotInUse(Step step) {
+    for (int attempt = 0;; ++attempt) {
+        if (step()) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) ||
+            attempt == 40)
+            return false;
+        Sleep(50);
+    }
+}
+
 std::string parentDirectory(const std::string& path) {
     std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 2 && path[1] == ':' ? 3 : slash);
@@ -118,8 +133,8 @@ bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& b
         if (!CloseHandle(file)) ok = false;
     }
     if (ok) ok = SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL) != 0;
-    if (ok) ok = MoveFileExW(temp, wide(filePath).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileW(temp);
+    if (ok) ok = whenNotInUse([&] { return MoveFileExW(temp, wide(filePath).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; });
+    if (!ok) whenNotInUse([&] { return DeleteFileW(temp) != 0; });
     return ok;
 }
 
