@@ -30,7 +30,7 @@ set(KALIMO_MESSAGE_TEMPLATE ${CMAKE_BINARY_DIR}/po/kalimo.pot)
 add_custom_command(OUTPUT ${KALIMO_MESSAGE_TEMPLATE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/po
   COMMAND ${KALIMO_XGETTEXT} --language=C++ --from-code=UTF-8 --keyword --keyword=tr --keyword=trLater
-          --package-name=kalimo --omit-header --force-po -o ${KALIMO_MESSAGE_TEMPLATE} ${KALIMO_MESSAGE_SOURCES}
+          --package-name=kalimo --omit-header --force-po --no-location -o ${KALIMO_MESSAGE_TEMPLATE} ${KALIMO_MESSAGE_SOURCES}
   DEPENDS ${KALIMO_MESSAGE_SOURCES}
   COMMENT "Gathering the messages to translate"
   VERBATIM)
