@@ -5,6 +5,7 @@
 # build, so a test can find a message that no catalog translates.
 find_program(KALIMO_MSGFMT msgfmt REQUIRED)
 find_program(KALIMO_XGETTEXT xgettext REQUIRED)
+find_program(KALIMO_MSGCMP msgcmp REQUIRED)
 if(WIN32)
   set(KALIMO_LOCALE_DIR ${CMAKE_BINARY_DIR}/bin/locale)
 else()
