@@ -25,8 +25,13 @@ protected:
                           {"LANG=" + lang, "LC_ALL=" + lcAll, "LC_MESSAGES=", "KALIMO_SCREEN_DUMP=" + dir + "/screen.txt"},
                           dir + "/out.txt", dir + "/err.txt");
     }
-    std::string out() const { return readFile(dir + "/out.txt"); }
-    std::string err() const { return readFile(dir + "/err.txt"); }
+    std::string out() const { return lines(readFile(dir + "/out.txt")); }
+    std::string err() const { return lines(readFile(dir + "/err.txt")); }
+    // Windows' standard streams end lines with "\r\n".
+    static std::string lines(std::string text) {
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+        return text;
+    }
 
     std::string dir;
 };
@@ -74,9 +79,12 @@ TEST_F(Messages, CriaiconeHelpExplainsTheDialogueAndStartsNothing) {
         // Headless, a started dialogue would wait for keys that never come and fail.
         EXPECT_EQ(run("criaicone", {"--help"}, c.lang), 0) << err();
         for (const std::string& part : c.expected) EXPECT_NE(out().find(part), std::string::npos) << part << "\n" << out();
-        EXPECT_NE(out().find(std::string(KALIMO_BIN_DIR).substr(0, std::string(KALIMO_BIN_DIR).size() - 4) + "/etc/kalimo\n"),
-                  std::string::npos)
-            << "the folder of the settings in force is named";
+        const std::string shown = out();
+        const std::size_t list = shown.find("KALIMO.INI", shown.find("\n\n", shown.find("Ctrl+Break")));
+        const std::size_t first = shown.find("\n  ", list);
+        ASSERT_NE(first, std::string::npos) << shown;
+        const std::string folder = shown.substr(first + 3, shown.find('\n', first + 1) - first - 3);
+        EXPECT_TRUE(fs::is_directory(folder)) << "the settings folder in force is named: " << folder;
         EXPECT_EQ(err(), "");
         EXPECT_FALSE(fs::exists(dir + "/screen.txt")) << "no console was opened";
     }

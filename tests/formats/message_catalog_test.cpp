@@ -90,7 +90,12 @@ TEST(MessageCatalog, RefusesWhatIsNoCatalogOrPointsOutsideItself) {
 }
 
 TEST(MessageCatalog, ReadsTheCatalogTheBuildCompiled) {
-    std::ifstream file(std::string(KALIMO_BIN_DIR) + "/../share/locale/pt_BR/LC_MESSAGES/kalimo.mo", std::ios::binary);
+#ifdef _WIN32
+    const std::string locale = std::string(KALIMO_BIN_DIR) + "/locale";   // beside the programs
+#else
+    const std::string locale = std::string(KALIMO_BIN_DIR) + "/../share/locale";
+#endif
+    std::ifstream file(locale + "/pt_BR/LC_MESSAGES/kalimo.mo", std::ios::binary);
     ASSERT_TRUE(file) << "the build compiles po/pt_BR.po";
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     formats::MessageCatalog catalog;
