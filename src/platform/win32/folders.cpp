@@ -32,7 +32,9 @@ std::string withoutTrailingSeparator(std::string path) {
 std::string programFolder() {
     std::string exe = modulePath();
     auto slash = exe.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    if (slash == std::string::npos) return ".";
+    // At a drive's root the folder is "X:\", not "X:" (the drive's current folder).
+    return exe.substr(0, slash == 2 && exe[1] == ':' ? 3 : slash);
 }
 }  // namespace
 
