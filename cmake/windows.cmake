@@ -6,7 +6,7 @@
 # What only a POSIX host has: the terminal, SDL2 and fontconfig, and the host files
 # that have a Win32 counterpart in src/platform/win32.
 list(FILTER KALIMO_SOURCES EXCLUDE REGEX "/platform/(terminal|sdl)/")
-foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp shell_execute.cpp library.cpp
+foreach(posix audio/sdl_device.cpp sdl_module.cpp folders.cpp desktop_posix.cpp directory_posix.cpp shell_execute.cpp library.cpp
               speech/desktop_voice.cpp speech/voice_object.cpp)
   list(REMOVE_ITEM KALIMO_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/${posix})
 endforeach()
@@ -60,9 +60,9 @@ set(KALIMO_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 # wherever it is unpacked. PGMKALIMO stays empty: '@' is then the start directory,
 # which on Windows is the program's folder.
 file(READ ${CMAKE_SOURCE_DIR}/voices/KALIMO.INI.in KALIMO_INI_TEXT)
-string(REPLACE "DIRLETRAS=@KALIMO_INI_LETTERS@" ";DIRLETRAS=C:\\KALIMO\\LETRAS\\ (without it: letras beside the programs)"
+string(REGEX REPLACE "\n;?DIRLETRAS=[^\n]*" "\n;DIRLETRAS=C:\\\\KALIMO\\\\LETRAS\\\\ (without it: letras beside the programs)"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
-string(REPLACE "DIRDIFONES=@KALIMO_INI_DIPHONES@" ";DIRDIFONES=C:\\KALIMO\\DIFONES\\ (without it: difones beside the programs)"
+string(REGEX REPLACE "\n;?DIRDIFONES=[^\n]*" "\n;DIRDIFONES=C:\\\\KALIMO\\\\DIFONES\\\\ (without it: difones beside the programs)"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 string(REGEX REPLACE "^[^[]*\\[KALIMO\\]" "; Settings shared by every program of the talking console, beside the programs.
 ; A copy in the Windows directory is read first, key by key: a key the copy lacks is
@@ -73,7 +73,37 @@ string(REGEX REPLACE "^[^[]*\\[KALIMO\\]" "; Settings shared by every program of
 string(REGEX REPLACE "; The kind of desktop shortcut criaicone writes[^;]*;[^;]*;[^\n]*\n"
        "; The kind of desktop shortcut criaicone writes: a shell link (NAME.lnk), or with\n; DESKTOP a freedesktop launcher (NAME.desktop).\n"
        KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+# The speed's own recordings and the engine's data folder lie beside the programs:
+# '@' (the program directory) leads them, in the host's own spelling.
+string(REGEX REPLACE "(\n;?LETRAS[1-5])=[^\n]*(letras[1-5])/?\n" "\\1=@\\\\\\2\\\\\n" KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+string(REGEX REPLACE "\n;DIR=[^\n]*tts/?\n" "\n;DIR=@\\\\tts\\\\\n" KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+# The speech servers as this host has them: the text from the section's name up to its
+# first example key is this one.
+string(FIND "${KALIMO_INI_TEXT}" "\n[SERVFALA]\n" KALIMO_INI_SERVERS)
+string(SUBSTRING "${KALIMO_INI_TEXT}" ${KALIMO_INI_SERVERS} -1 KALIMO_INI_SERVERS_TEXT)
+string(FIND "${KALIMO_INI_SERVERS_TEXT}" "\n;TIPOSAPI=" KALIMO_INI_SERVERS_END)
+if(KALIMO_INI_SERVERS EQUAL -1 OR KALIMO_INI_SERVERS_END EQUAL -1)
+  message(FATAL_ERROR "voices/KALIMO.INI.in: no [SERVFALA] section with a ;TIPOSAPI= example")
+endif()
+string(SUBSTRING "${KALIMO_INI_SERVERS_TEXT}" 0 ${KALIMO_INI_SERVERS_END} KALIMO_INI_SERVERS_TEXT)
+string(REPLACE "${KALIMO_INI_SERVERS_TEXT}" "
+[SERVFALA]
+; The speech server used when SAPI=S.
+;   TIPOSAPI=5   the system's voices (Control Panel, Speech), through their
+;                automation interface.
+;   TIPOSAPI=54  the voices of the 5.4 speech runtime, where it is installed.
+;   TIPOSAPI=4   (or any other number) the older speech API: not available here,
+;                so the recordings and the diphone synthesizer speak.
+;   TIPOSAPI=3   the Portuguese TTS engine with our synthesizer (mbrola.dll) and
+;                its voice br4 (the [QUIRATTS] section below).
+; A server that cannot be opened leaves the recordings and the diphone synthesizer
+; speaking.
+; VOZ: the voice's number in the list `kalimo voices KIND` prints, 1 the first.
+; For 5 and 54 a number outside the list takes voice 1 at speed 0.
+; VELOCIDADE: for 5, 54 and 3 -10 (slowest) to 10 (fastest), 0 the voice's own.
+; TOM: the pitch for 3, -10 to 10 (0 the voice's own); 5 and 54 do not use it." KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 set(KALIMO_INI_DATA "")
+set(KALIMO_INI_PROGRAM "")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/KALIMO.INI.windows CONTENT "${KALIMO_INI_TEXT}" @ONLY NEWLINE_STYLE CRLF)
 # The engine's voice, registered in the package's own registry file: the folder it is
 # unpacked to is not known here, so the entry starts with the program-directory marker.
@@ -86,9 +116,10 @@ add_custom_target(kalimo-package
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/KALIMO.INI.windows ${KALIMO_PACKAGE_DIR}/KALIMO.INI
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mbrola.reg.windows ${KALIMO_PACKAGE_DIR}/mbrola.reg
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KALIMO_HOST_DATA} ${KALIMO_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KALIMO_LOCALE_DIR} ${KALIMO_PACKAGE_DIR}/locale
   COMMAND ${CMAKE_COMMAND} -E chdir ${KALIMO_PACKAGE_DIR}
           ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kalimo-windows.zip --format=zip .
-  DEPENDS criaicone kalimo-cli mbrola
+  DEPENDS criaicone kalimo-cli mbrola kalimo-catalogs
   COMMENT "Packaging the Windows programs with the voice data of ${KALIMO_HOST_DATA}"
   VERBATIM)
 
@@ -135,7 +166,8 @@ target_compile_definitions(kalimo_tests PRIVATE
   KALIMO_BIN_DIR="${KALIMO_HOST_ROOT}${CMAKE_BINARY_DIR}/bin"
   KALIMO_SOURCE_DIR="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}"
   KALIMO_TEST_DATA="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}/tests/data")
-add_dependencies(kalimo_tests criaicone kalimo-cli)
+# The recordings' tests read the zip layout's KALIMO.INI and data.
+add_dependencies(kalimo_tests criaicone kalimo-cli kalimo-package)
 # Cases that check what only a POSIX host does, or that spell host paths with '/'
 # and line ends as "\n" where Windows has '\' and "\r\n":
 set(KALIMO_POSIX_ONLY_CASES
@@ -145,15 +177,16 @@ set(KALIMO_POSIX_ONLY_CASES
   # the XDG settings search and the POSIX root directory
   Config.AUserCopyLackingAKeyFallsBackToTheNextCopy StartDirectory.DropsOneTrailingSeparatorAndKeepsTheRootEmpty
   Folders.AccentedFoldersComeInTheCoreCodePage
-  # the native build's staged KALIMO.INI (the Windows package has its own) and SDL's disk driver
-  Recordings.StagedConfigurationLeadsToTheData WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
+  # SDL's disk driver
+  WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
   # the native build's staged data of the Portuguese engine (the package carries it beside the programs)
   EngineData.ReadsPortugueseAsABrazilianWould EngineData.ExpandsWhatAReaderMeets EngineData.UsesOnlyThePhonemesOfTheVoice
+  EngineData.GivesEachKindOfSentenceItsTune
   # expected paths written with '/' and output lines ending in "\n"
   Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
   Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile
   KalimoNumbers.PrintsTheWords CriaiconeStartUp.SettingsOrVoiceDataItCannotStartWithAreHeardAndEndWithAnError
-  Synthesizer.ASpeedWithItsOwnRecordingsSaysNumbersAndLettersFromThem WavPlayer.TheSoundLogHasALinePerSoundStarted)
+  WavPlayer.TheSoundLogHasALinePerSoundStarted)
 list(JOIN KALIMO_POSIX_ONLY_CASES ":" KALIMO_POSIX_ONLY_FILTER)
 gtest_discover_tests(kalimo_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_FILTER "-${KALIMO_POSIX_ONLY_FILTER}"
                      PROPERTIES ENVIRONMENT "KALIMO_CONSOLE=headless;KALIMO_AUDIO=none;WINEDEBUG=-all" TIMEOUT 120)

@@ -1,19 +1,12 @@
 #include "platform/directory.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <set>
-#include <sys/stat.h>
 
 #include "formats/text_case.h"
 #include "platform/codepage.h"
+#include "platform/directory_host.h"
 #include "platform/platform.h"
-
-#ifdef _WIN32
-// Windows has no lstat: an entry is looked at through what it points to.
-#define lstat stat
-#define S_ISLNK(mode) false
-#endif
 
 namespace platform {
 
@@ -149,62 +142,36 @@ void assignShortNames(std::vector<FindRecord>& records) {
     }
 }
 
+constexpr char separator = pathSeparator;
+
 std::string joinHost(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
-    if (directory.back() == '/') return directory + name;
-    return directory + "/" + name;
+    // A bare root ("/", "C:\", "C:") takes the name as it is.
+    if (directory.back() == separator || detail::hostRootLength(directory) == directory.size()) return directory + name;
+    return directory + separator + name;
 }
 
 // Every entry of a host directory but "." and "..", with short names, in host order.
 bool listHost(const std::string& hostDirectory, std::vector<FindRecord>& out) {
-    out.clear();
-    std::string where = hostDirectory.empty() ? "." : hostDirectory;
-    DIR* dir = ::opendir(where.c_str());
-    if (!dir) return false;
-    while (dirent* e = ::readdir(dir)) {
-        std::string host = e->d_name;
-        if (host == "." || host == "..") continue;
-        FindRecord r;
-        r.hostName = host;
-        r.name = shownName(host, r.exactName);
-        struct stat st {};
-        std::string full = joinHost(where, host);
-        bool known = ::stat(full.c_str(), &st) == 0 || ::lstat(full.c_str(), &st) == 0;
-        if (known) {
-            r.time = static_cast<std::int64_t>(st.st_mtime);
-            if (S_ISDIR(st.st_mode)) {
-                r.attributes |= attributeDirectory;
-            } else if (S_ISREG(st.st_mode)) {
-                r.size = static_cast<std::uint64_t>(st.st_size);
-            } else if (!S_ISLNK(st.st_mode)) {
-                r.attributes |= attributeSystem;
-            }
-            if ((st.st_mode & 0222) == 0) r.attributes |= attributeReadOnly;
-        }
-        if (host[0] == '.') r.attributes |= attributeHidden;
-        out.push_back(std::move(r));
-    }
-    ::closedir(dir);
+    if (!detail::readHostDirectory(hostDirectory, out)) return false;
+    for (FindRecord& r : out) r.name = shownName(r.hostName, r.exactName);
     std::sort(out.begin(), out.end(), [](const FindRecord& a, const FindRecord& b) { return a.hostName < b.hostName; });
     assignShortNames(out);
     return true;
 }
 
-bool hostEntryExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> splitPath(const std::string& path, bool& absolute) {
+// A path (with this host's separators) as its root and its names.
+std::vector<std::string> splitPath(const std::string& path, std::string& root) {
+    const std::size_t rootLength = detail::hostRootLength(path);
+    root = path.substr(0, rootLength);
     std::vector<std::string> parts;
-    absolute = !path.empty() && path[0] == '/';
-    std::size_t start = 0;
+    std::size_t start = rootLength;
     while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::size_t end = path.find(separator, start);
+        std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!part.empty()) parts.push_back(part);
-        if (slash == std::string::npos) break;
-        start = slash + 1;
+        if (end == std::string::npos) break;
+        start = end + 1;
     }
     return parts;
 }
@@ -222,11 +189,13 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
 }
 
 std::string hostPath(const std::string& core) {
+    // Either separator is read as this host's (files written for the other host have
+    // the other).
     std::string path = core;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    bool absolute = false;
-    std::vector<std::string> parts = splitPath(path, absolute);
-    std::string host = absolute ? "/" : "";
+    std::replace(path.begin(), path.end(), '\\', separator);
+    std::replace(path.begin(), path.end(), '/', separator);
+    std::string host;
+    std::vector<std::string> parts = splitPath(path, host);
     for (const std::string& part : parts) {
         std::string direct = cp1252ToUtf8(part);
         std::string chosen = direct;
@@ -236,7 +205,7 @@ std::string hostPath(const std::string& core) {
         // exist is looked for no further, so a missing file costs no directory listing.
         const bool mayStandForAnother =
             std::any_of(part.begin(), part.end(), [](char c) { return c == '~' || c == '?' || static_cast<unsigned char>(c) >= 0x80; });
-        if (mayStandForAnother && part != "." && part != ".." && !hostEntryExists(joinHost(host, direct))) {
+        if (mayStandForAnother && part != "." && part != ".." && !detail::hostEntryExists(joinHost(host, direct))) {
             std::vector<FindRecord> entries;
             if (listHost(host, entries)) {
                 const std::string wanted = upper(part);
@@ -261,15 +230,18 @@ std::string hostPath(const std::string& core) {
     }
     if (host.empty() && !path.empty()) host = ".";
     // A trailing separator stays: it says the path is a directory.
-    if (!path.empty() && path.back() == '/' && host.back() != '/') host += '/';
+    if (!path.empty() && path.back() == separator && host.back() != separator) host += separator;
     return host;
 }
 
-std::string corePath(const std::string& host) {
-    bool absolute = false;
-    std::vector<std::string> parts = splitPath(host, absolute);
-    std::string hostSoFar = absolute ? "/" : "";
-    std::string core = absolute ? "/" : "";
+std::string corePath(const std::string& given) {
+    // Windows takes '/' for its separator too; on POSIX a '\\' belongs to the name.
+    std::string host = given;
+    if (separator == '\\') std::replace(host.begin(), host.end(), '/', separator);
+    std::string hostSoFar;
+    std::vector<std::string> parts = splitPath(host, hostSoFar);
+    // The root is kept as the host spells it ("C:\", "\\server\share\").
+    std::string core = hostSoFar;
     for (const std::string& part : parts) {
         bool exact = true;
         std::string name = shownName(part, exact);
@@ -279,17 +251,14 @@ std::string corePath(const std::string& host) {
                 for (const FindRecord& e : entries)
                     if (e.hostName == part) name = e.shortName;
         }
-        core = core.empty() || core.back() == '/' ? core + name : core + "/" + name;
+        core = joinHost(core, name);
         hostSoFar = joinHost(hostSoFar, part);
     }
-    if (!host.empty() && host.back() == '/' && !core.empty() && core.back() != '/') core += '/';
+    if (!host.empty() && host.back() == separator && !core.empty() && core.back() != separator) core += separator;
     return core;
 }
 
-bool isDirectory(const std::string& core) {
-    struct stat st {};
-    return ::stat(hostPath(core).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool isDirectory(const std::string& core) { return detail::hostIsDirectory(hostPath(core)); }
 
 bool findFiles(const std::string& directory, const std::string& mask, std::vector<FindRecord>& out) {
     std::vector<FindRecord> all;

@@ -331,6 +331,35 @@ std::vector<std::uint8_t> encodeShellLink(const ShellLink& link) {
     return w.bytes;
 }
 
+std::vector<std::uint8_t> retargetShellLink(const std::vector<std::uint8_t>& bytes, const std::string& codePagePath,
+                                            const std::string& unicodePath, std::string* error) {
+    ShellLink check;
+    if (!decodeShellLink(bytes, check, error)) return {};
+    if (codePagePath.empty() || unicodePath.empty() || codePagePath.find('\0') != std::string::npos ||
+        unicodePath.find('\0') != std::string::npos) {
+        fail(error, "no target, or a NUL inside it");
+        return {};
+    }
+    // The parts before the string data, each checked by the decode above.
+    const Span file{&bytes, 0, bytes.size()};
+    std::uint32_t flags = 0;
+    file.u32(0x14, flags);
+    std::size_t pos = headerSize;
+    if (flags & hasLinkTargetIdList) skipIdList(file, pos, nullptr);
+    if (flags & hasLinkInfo) {
+        std::uint32_t infoSize = 0;
+        file.u32(pos, infoSize);
+        pos += infoSize;
+    }
+    std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + headerSize);
+    const std::uint32_t newFlags = (flags & ~hasLinkTargetIdList) | hasLinkInfo;
+    for (int i = 0; i < 4; ++i) out[0x14 + i] = static_cast<std::uint8_t>(newFlags >> (8 * i));
+    const std::vector<std::uint8_t> info = linkInfoFor(codePagePath, unicodePath);
+    out.insert(out.end(), info.begin(), info.end());
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end());
+    return out;
+}
+
 bool decodeShellLink(const std::vector<std::uint8_t>& bytes, ShellLink& out, std::string* error) {
     const Span file{&bytes, 0, bytes.size()};
     std::uint32_t size, flags;

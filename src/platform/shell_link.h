@@ -38,6 +38,16 @@ constexpr std::uint8_t hotKeyAlt = 0x04;
 // the 65535 characters a string may count.
 std::vector<std::uint8_t> encodeShellLink(const ShellLink& link);
 
+// The link `bytes` (another writer's) with its target given anew, for a reader in
+// another code page than the writer's: the item-id list, whose names are in the
+// writer's code page, is left out (its flag cleared), and the LinkInfo is replaced by
+// ours, with `codePagePath` as its code page path (bytes in the reader's code page) and
+// `unicodePath` (UTF-8) as its Unicode one. Everything else is kept byte for byte.
+// Empty, with a reason in *error when given, for bytes that are not a well-formed link,
+// or an empty target or one with a NUL inside.
+std::vector<std::uint8_t> retargetShellLink(const std::vector<std::uint8_t>& bytes, const std::string& codePagePath,
+                                            const std::string& unicodePath, std::string* error = nullptr);
+
 // Reads a link. False, with a short reason in *error when given, for anything that
 // is not a well-formed link: wrong header or class id, a size or offset pointing
 // outside its structure or the file, a string without its terminator, a missing

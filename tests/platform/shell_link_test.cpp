@@ -21,6 +21,37 @@ void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// A link as another writer may make it: an item-id list, a LinkInfo without the
+// Unicode offsets and with a path suffix, single-byte strings, an extra block.
+std::vector<std::uint8_t> foreign(const std::string& suffix, const std::string& workingDirectory) {
+    std::vector<std::uint8_t> b = encodeShellLink({"x", "", 0, true});
+    b.resize(0x4C);
+    put32(b, 0x14, 0x01 | 0x02 | 0x04 | 0x10);   // id list, link info, name, working dir; not Unicode
+    const auto add = [&](std::initializer_list<std::uint8_t> bytes) { b.insert(b.end(), bytes); };
+    add({0x08, 0x00, 0x06, 0x00, 0xAA, 0xBB, 0xCC, 0xDD, 0x00, 0x00});   // list of 8: one 6-byte item, terminator
+    std::vector<std::uint8_t> info(0x1C, 0);
+    put32(info, 4, 0x1C);
+    put32(info, 8, 1);
+    put32(info, 0x0C, 0x1C);                                          // volume id
+    const std::uint8_t volume[] = {0x14, 0, 0, 0, 3, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0x10, 0, 0, 0, 'D', 'A', 'T', 0};
+    info.insert(info.end(), std::begin(volume), std::end(volume));
+    put32(info, 0x10, static_cast<std::uint32_t>(info.size()));      // base path
+    for (char c : std::string("C:\\Dados\\")) info.push_back(static_cast<std::uint8_t>(c));
+    info.push_back(0);
+    put32(info, 0x18, static_cast<std::uint32_t>(info.size()));      // suffix
+    for (char c : suffix) info.push_back(static_cast<std::uint8_t>(c));
+    info.push_back(0);
+    put32(info, 0, static_cast<std::uint32_t>(info.size()));
+    b.insert(b.end(), info.begin(), info.end());
+    add({3, 0, 'N', 'o', 'm'});                                       // name
+    b.push_back(static_cast<std::uint8_t>(workingDirectory.size()));  // working dir
+    b.push_back(0);
+    b.insert(b.end(), workingDirectory.begin(), workingDirectory.end());
+    add({0x0C, 0, 0, 0, 0x02, 0, 0, 0xA0, 1, 2, 3, 4});               // one extra block
+    add({0, 0, 0, 0});
+    return b;
+}
+
 const ShellLink sample{"C:\\Arquivos de programas\\Edi\xE7\xE3o\\prog.exe", "C:\\Usu\xE1rios\\Jo\xE3o", 0x0751, true};
 
 }  // namespace
@@ -95,36 +126,6 @@ TEST(ShellLinkFormat, HeaderLinkInfoAndStringBytes) {
 }
 
 TEST(ShellLinkFormat, ReadsForeignLayouts) {
-    // A link as another writer may make it: an item-id list, a LinkInfo without the
-    // Unicode offsets and with a path suffix, single-byte strings, an extra block.
-    const auto foreign = [](const std::string& suffix, const std::string& workingDirectory) {
-        std::vector<std::uint8_t> b = encodeShellLink({"x", "", 0, true});
-        b.resize(0x4C);
-        put32(b, 0x14, 0x01 | 0x02 | 0x04 | 0x10);   // id list, link info, name, working dir; not Unicode
-        const auto add = [&](std::initializer_list<std::uint8_t> bytes) { b.insert(b.end(), bytes); };
-        add({0x08, 0x00, 0x06, 0x00, 0xAA, 0xBB, 0xCC, 0xDD, 0x00, 0x00});   // list of 8: one 6-byte item, terminator
-        std::vector<std::uint8_t> info(0x1C, 0);
-        put32(info, 4, 0x1C);
-        put32(info, 8, 1);
-        put32(info, 0x0C, 0x1C);                                          // volume id
-        const std::uint8_t volume[] = {0x14, 0, 0, 0, 3, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0x10, 0, 0, 0, 'D', 'A', 'T', 0};
-        info.insert(info.end(), std::begin(volume), std::end(volume));
-        put32(info, 0x10, static_cast<std::uint32_t>(info.size()));      // base path
-        for (char c : std::string("C:\\Dados\\")) info.push_back(static_cast<std::uint8_t>(c));
-        info.push_back(0);
-        put32(info, 0x18, static_cast<std::uint32_t>(info.size()));      // suffix
-        for (char c : suffix) info.push_back(static_cast<std::uint8_t>(c));
-        info.push_back(0);
-        put32(info, 0, static_cast<std::uint32_t>(info.size()));
-        b.insert(b.end(), info.begin(), info.end());
-        add({3, 0, 'N', 'o', 'm'});                                       // name
-        b.push_back(static_cast<std::uint8_t>(workingDirectory.size()));  // working dir
-        b.push_back(0);
-        b.insert(b.end(), workingDirectory.begin(), workingDirectory.end());
-        add({0x0C, 0, 0, 0, 0x02, 0, 0, 0xA0, 1, 2, 3, 4});               // one extra block
-        add({0, 0, 0, 0});
-        return b;
-    };
     struct Case {
         const char* what;
         std::string suffix, workingDirectory;
@@ -200,4 +201,49 @@ TEST(ShellLinkFormat, RefusesTruncatedAndMisdirectedData) {
             b[at] = v;
             decodeShellLink(b, out);
         }
+}
+
+TEST(ShellLinkFormat, ARetargetedLinkNamesItsTargetInTheReadersCodePage) {
+    // The writer left its item-id list and its UTF-8 path; the new target replaces both,
+    // and the name, the working directory and the extra block stay as they were.
+    const std::vector<std::uint8_t> before = foreign("rel\xC3\xB3gio.exe", "C:\\D");
+    struct Case {
+        const char* what;
+        std::string codePage, unicode, expected;   // expected: the path read back, code page 1252
+    } cases[] = {
+        {"in the code page", "C:\\Fala A\xE7\xE3o\\prog.exe", "C:\\Fala A\xC3\xA7\xC3\xA3o\\prog.exe", "C:\\Fala A\xE7\xE3o\\prog.exe"},
+        {"outside it, by its short name", "C:\\SOFUTO~1\\prog.exe", "C:\\\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88\\prog.exe",
+         "C:\\???\\prog.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const std::vector<std::uint8_t> b = retargetShellLink(before, c.codePage, c.unicode, &error);
+        ASSERT_FALSE(b.empty()) << error;
+        EXPECT_EQ(u32At(b, 0x14), 0x02u | 0x04u | 0x10u);   // no id list; link info, name, working dir
+        const std::size_t li = 0x4C;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[li + u32At(b, li + 0x10)])), c.codePage);
+        ShellLink link;
+        ASSERT_TRUE(decodeShellLink(b, link, &error)) << error;
+        EXPECT_EQ(link.path, c.expected);   // from the Unicode form
+        EXPECT_EQ(link.workingDirectory, "C:\\D");
+        // Everything after the LinkInfo is the writer's, byte for byte.
+        const std::size_t tail = 5 + 6 + 12 + 4;   // name, working dir, extra block, terminal block
+        EXPECT_TRUE(std::equal(before.end() - tail, before.end(), b.end() - tail));
+        EXPECT_EQ(b.size() - (li + u32At(b, li)), tail);
+    }
+    // The Unicode form holds the characters themselves.
+    const std::vector<std::uint8_t> b = retargetShellLink(before, "C:\\SOFUTO~1\\p", "C:\\\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88\\p");
+    const std::size_t wide = 0x4C + u32At(b, 0x4C + 0x1C);
+    const std::uint16_t units[] = {'C', ':', '\\', 0x30BD, 0x30D5, 0x30C8, '\\', 'p', 0};
+    for (std::size_t i = 0; i < std::size(units); ++i) EXPECT_EQ(b[wide + 2 * i] | (b[wide + 2 * i + 1] << 8), units[i]) << i;
+
+    // A damaged link, or no target, gives nothing to write.
+    std::vector<std::uint8_t> cut(before.begin(), before.end() - 4);
+    std::string error;
+    EXPECT_TRUE(retargetShellLink(cut, "C:\\a", "C:\\a", &error).empty());
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(retargetShellLink(before, "", "C:\\a").empty());
+    EXPECT_TRUE(retargetShellLink(before, "C:\\a", "").empty());
+    EXPECT_TRUE(retargetShellLink(before, std::string("C:\\a\0b", 6), "C:\\a").empty());
 }

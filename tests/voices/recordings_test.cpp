@@ -23,16 +23,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// The Windows zip: the programs, KALIMO.INI and the data in one folder.
+const std::string kPrograms = KALIMO_BIN_DIR "/../package";
+const std::string kData = kPrograms;
+const std::string kConfig = kData + "/KALIMO.INI";
+#else
+const std::string kPrograms = KALIMO_BIN_DIR;
 const std::string kData = KALIMO_BIN_DIR "/../share/kalimo";
-const std::string kLetters = kData + "/letras";
 const std::string kConfig = KALIMO_BIN_DIR "/../etc/kalimo/KALIMO.INI";
+#endif
+const std::string kLetters = kData + "/letras";
 
 // A folder of the staged settings as the host names it: an '@' stands for the program
 // directory, which is written relative to the programs.
 std::string stagedFolder(const std::string& value) {
     if (value.empty() || value[0] != '@') return platform::hostPath(value);
     std::string program = platform::getProfileString("KALIMO", "PGMKALIMO", "", 255, platform::corePath(kConfig));
-    return std::string(KALIMO_BIN_DIR) + "/" + platform::hostPath(program) + platform::hostPath(value.substr(1));
+    return kPrograms + "/" + platform::hostPath(program) + platform::hostPath(value.substr(1));
 }
 
 std::vector<std::string> spokenNames() {
@@ -260,15 +268,20 @@ TEST(Recordings, StagedConfigurationLeadsToTheData) {
     EXPECT_EQ(value("TRADUTOR", "DIRLETRAS"), "");
     EXPECT_EQ(value("TRADUTOR", "DIRDIFONES"), "");
     std::string program = value("KALIMO", "PGMKALIMO");
-    ASSERT_FALSE(program.empty());
+#ifndef _WIN32
+    ASSERT_FALSE(program.empty());   // on Windows empty: the programs' own folder, where the data lies
+#endif
     EXPECT_NE(program[0], '/');
-    EXPECT_EQ(fs::weakly_canonical(std::string(KALIMO_BIN_DIR) + "/" + program), fs::weakly_canonical(kData));
+    EXPECT_EQ(fs::weakly_canonical(kPrograms + "/" + program), fs::weakly_canonical(kData));
 
     for (int n = 1; n <= 5; ++n) {
         std::string s = std::to_string(n);
         std::string database = value("SINTETIZADOR", "DIFONES" + s);
         EXPECT_FALSE(database.empty()) << n;
         EXPECT_LE(database.size(), 8u) << n;
+        // The speed's own recordings, wherever the data lies.
+        EXPECT_EQ(fs::weakly_canonical(stagedFolder(value("SINTETIZADOR", "LETRAS" + s))),
+                  fs::weakly_canonical(kData + "/letras" + s + "/")) << n;
         for (const char* key : {"CORTEFON", "SOBRAFON", "INTERPAL", "PAUSAPONTO", "PAUSAVIRG", "PAUSADOISPONTOS"}) {
             std::string v = value("SINTETIZADOR", key + s);
             EXPECT_TRUE(!v.empty() && std::all_of(v.begin(), v.end(), ::isdigit)) << key << n << "=" << v;

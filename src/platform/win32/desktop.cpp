@@ -3,6 +3,8 @@
 
 #include "platform/desktop.h"
 #include "platform/desktop_host.h"
+#include "platform/directory.h"
+#include "platform/shell_link.h"
 #include "platform/win32/wide_text.h"
 
 // After our headers: the system headers define macros of the same names and values
@@ -21,6 +23,60 @@ using win32::ComScope;
 using win32::release;
 
 std::wstring wide(const std::string& utf8) { return win32::wideFromUtf8(utf8); }
+
+// The code page that programs without our manifest (the shell, a console's start)
+// read a link's single-byte fields in: the system's, not the UTF-8 one this process
+// runs with.
+UINT systemCodePage() {
+    DWORD page = 0;
+    if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                       reinterpret_cast<LPWSTR>(&page), sizeof page / sizeof(wchar_t)) == 0 || page == 0)
+        return 1252;
+    return page;
+}
+
+// `text` in that code page; false when a character has no byte there.
+bool inCodePage(const std::wstring& text, UINT page, std::string& out) {
+    BOOL lossy = FALSE;
+    const bool utf8 = page == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int n = WideCharToMultiByte(page, flags, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    out.assign(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(page, flags, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                            utf8 ? nullptr : &lossy);
+    return n > 0 && !lossy;
+}
+
+// The target as a reader in the system's code page finds it: its own name where every
+// character has a byte there, else its short name (which has only such characters).
+std::string codePageTarget(const std::wstring& target) {
+    const UINT page = systemCodePage();
+    std::string bytes;
+    if (inCodePage(target, page, bytes)) return bytes;
+    std::wstring shortName(32768, L'\0');
+    DWORD n = GetShortPathNameW(target.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    std::string shortBytes;
+    if (n > 0 && n < shortName.size() && inCodePage(shortName.substr(0, n), page, shortBytes)) return shortBytes;
+    return bytes;
+}
+
+std::wstring hostWide(const std::string& corePath) { return wide(hostPath(corePath)); }
+
+// A file that has just appeared on the desktop is opened by the shell (and by indexers
+// and virus scanners) to show it: while they hold it, it cannot be moved or deleted. The
+// step is tried again for up to two seconds.
+template <typename Step>
+bool whenNotInUse(Step step) {
+    for (int attempt = 0;; ++attempt) {
+        if (step()) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) ||
+            attempt == 40)
+            return false;
+        Sleep(50);
+    }
+}
 
 std::string parentDirectory(const std::string& path) {
     std::size_t slash = path.find_last_of("\\/");
@@ -77,8 +133,8 @@ bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& b
         if (!CloseHandle(file)) ok = false;
     }
     if (ok) ok = SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL) != 0;
-    if (ok) ok = MoveFileExW(temp, wide(filePath).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileW(temp);
+    if (ok) ok = whenNotInUse([&] { return MoveFileExW(temp, wide(filePath).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; });
+    if (!ok) whenNotInUse([&] { return DeleteFileW(temp) != 0; });
     return ok;
 }
 
@@ -97,9 +153,11 @@ bool saveShellLink(const ShellLink& link, const std::string& filePath) {
     IStream* stream = nullptr;
     bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                          reinterpret_cast<void**>(&shellLink)));
-    ok = ok && SUCCEEDED(shellLink->SetPath(win32::wideFromCp1252(link.path).c_str()));
+    // The files as the host names them: the core's path may hold short names.
+    const std::wstring target = link.hostPath.empty() ? hostWide(link.path) : wide(link.hostPath);
+    ok = ok && SUCCEEDED(shellLink->SetPath(target.c_str()));
     if (ok && link.hasWorkingDirectory && !link.workingDirectory.empty())
-        ok = SUCCEEDED(shellLink->SetWorkingDirectory(win32::wideFromCp1252(link.workingDirectory).c_str()));
+        ok = SUCCEEDED(shellLink->SetWorkingDirectory(hostWide(link.workingDirectory).c_str()));
     if (ok && link.hotKey) ok = SUCCEEDED(shellLink->SetHotkey(link.hotKey));
     ok = ok && SUCCEEDED(shellLink->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)));
     ok = ok && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
@@ -118,6 +176,9 @@ bool saveShellLink(const ShellLink& link, const std::string& filePath) {
     release(stream);
     release(persist);
     release(shellLink);
+    // The object writes the target's single-byte fields in this process's code page,
+    // UTF-8, which the shell reads as its own: they are written anew in the system's.
+    if (ok) bytes = retargetShellLink(bytes, codePageTarget(target), win32::utf8FromWide(target));
     return ok && !bytes.empty() && replaceFile(filePath, bytes);
 }
 

@@ -32,7 +32,9 @@ std::string withoutTrailingSeparator(std::string path) {
 std::string programFolder() {
     std::string exe = modulePath();
     auto slash = exe.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    if (slash == std::string::npos) return ".";
+    // At a drive's root the folder is "X:\", not "X:" (the drive's current folder).
+    return exe.substr(0, slash == 2 && exe[1] == ':' ? 3 : slash);
 }
 }  // namespace
 
@@ -71,6 +73,7 @@ std::string startingDirectory() { return corePath(programFolder()); }
 std::string installDataDirectory() { return corePath(envOr("KALIMO_DATADIR", programFolder())); }
 std::string installConfigDirectory() { return corePath(programFolder()); }
 std::string installLibraryDirectory() { return programFolder(); }   // a host path, as on POSIX
+std::string installLocaleDirectory() { return programFolder() + "\\locale"; }
 
 std::vector<std::string> settingsDirectories() {
     if (const char* forced = std::getenv("KALIMO_WINDIR"); forced && *forced) return {corePath(forced)};
