@@ -36,21 +36,20 @@ SpeechLines::SpeechLines(const std::string& text, double pitchFactor, double dur
 bool SpeechLines::next(std::vector<std::string>& lines) {
     lines.clear();
     while (lines.empty() && !finished_) {
-        bool last = false;
-        timer_.add(sentencePhonemes(last), lines);
-        if (last) {
-            std::vector<std::string> rest;
-            timer_.finish(rest);
-            lines.insert(lines.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        if (at_ == text_.size() && started_) {
+            timer_.finish(lines);
             finished_ = true;
+        } else {
+            timer_.add(sentencePhonemes(), lines);
+            started_ = true;
         }
     }
     return !lines.empty();
 }
 
-std::vector<std::string> SpeechLines::sentencePhonemes(bool& last) {
+std::vector<std::string> SpeechLines::sentencePhonemes() {
     const std::size_t cut = sentenceCut(text_, at_);
-    last = cut == std::string::npos;
+    bool last = cut == std::string::npos;
     std::vector<std::string> tagged = tagWords(text_.substr(at_, last ? std::string::npos : cut - at_));
     // A cut where the tagging does not open a sentence (it always should) takes the
     // rest of the text along: the lines stay those of the whole text.

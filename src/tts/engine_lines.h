@@ -23,8 +23,9 @@ public:
     bool done() const { return finished_; }
 
 private:
-    // The phoneme list of the sentence at `at_`; `last` is set when it ends the text.
-    std::vector<std::string> sentencePhonemes(bool& last);
+    // The phoneme list of the sentence at `at_`, which moves past it (to the end of
+    // the text after its last sentence).
+    std::vector<std::string> sentencePhonemes();
 
     std::string text_;         // the rewritten text
     std::size_t at_ = 0;       // where the next sentence starts in it
@@ -32,7 +33,7 @@ private:
     // The two tagged words before the cut: what the pattern of the pause opening the
     // next sentence is chosen from, as it would be in the whole text.
     std::vector<std::string> before_;
-    bool finished_ = false;
+    bool started_ = false, finished_ = false;
 };
 
 // Where the tagging ends the first sentence that begins at `from` and starts the
