@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/message_box.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"
 #include "tts/preprocessing.h"
@@ -15,7 +14,6 @@
 namespace {
 
 using kalimo::testing::cp;
-using kalimo::testing::engineDataDir;
 using Lines = std::vector<std::string>;
 
 // The lines of the text in the pieces they come in.
@@ -55,13 +53,7 @@ void expectAsWhole(const Case& c, double pitch = 1.0, double duration = 0.6) {
 class SentenceLines : public kalimo::testing::WorldTest {};
 
 TEST_F(SentenceLines, AreTheWholeTextsWithTheVoicesData) {
-    platform::clearShownMessages();
-    std::string base = platform::corePath(engineDataDir()) + "portug";
-    ASSERT_TRUE(tts::loadRuleFile(base + ".nrl"));
-    ASSERT_TRUE(tts::loadExceptionFile(base + ".exc"));
-    ASSERT_TRUE(tts::loadAbbreviations(base + ".abr"));
-    ASSERT_TRUE(tts::loadProsody(base + ".pro"));
-    ASSERT_TRUE(tts::loadDiphoneList(base + ".dfn"));
+    ASSERT_TRUE(kalimo::testing::loadEngineData());
     const Case cases[] = {
         {"a", 1},
         {"Olá.", 1},
