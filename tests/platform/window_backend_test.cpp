@@ -21,7 +21,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "platform/platform.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/key_translation.h"

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "platform/backend.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/cell_surface.h"
-#include "platform/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "platform/platform.h"
 
 namespace platform::headless {
