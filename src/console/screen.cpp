@@ -25,7 +25,7 @@ struct ScreenState {
     std::vector<std::uint8_t> chars, attrs;   // screenChars, screenAttrs
     int cursorX = 0, cursorY = 0;             // relative to textArea
     bool open = false, focused = false, waitingKey = false, painting = false, closing = false;
-    int cellWidth = 8, cellHeight = 16, baseline = 12, overhang = 0;
+    int cellWidth = 8, cellHeight = 16;   // pixels: the window's size and its update region
     int outerWidth = 0, outerHeight = 0;
     std::string title;
     bool magnifying = false;
@@ -38,16 +38,14 @@ int areaHeight() { return textArea.bottom - textArea.top + 1; }
 std::size_t cellIndex(int absColumn, int absRow) { return static_cast<std::size_t>(absRow) * screenColumns + absColumn; }
 
 void takeCellMetrics() {
-    FontMetrics m = fontMetrics(appearance.font);
-    screen.cellWidth = std::max(1, m.averageWidth);
-    screen.cellHeight = std::max(1, m.height + m.externalLeading);
-    screen.baseline = m.ascent;
-    screen.overhang = m.overhang;
+    CellSize cell = cellSizeOf(fontMetrics(appearance.font));
+    screen.cellWidth = cell.width;
+    screen.cellHeight = cell.height;
 }
 
-// Draws absolute columns from..to-1 of an absolute row in runs of equal attribute,
-// one text call per run.
-void drawCells(int row, int from, int to) {
+// Shows absolute columns from..to-1 of an absolute row in runs of equal attribute,
+// one call per run.
+void drawRow(int row, int from, int to) {
     if (to <= from || !screen.open) return;
     beginDrawing(consoleWindow);
     int column = from;
@@ -55,15 +53,15 @@ void drawCells(int row, int from, int to) {
         std::uint8_t attr = screen.attrs[cellIndex(column, row)];
         int end = column + 1;
         while (end < to && screen.attrs[cellIndex(end, row)] == attr) ++end;
-        textOut(consoleWindow, appearance.font, column * screen.cellWidth + screen.overhang, row * screen.cellHeight,
-                &screen.chars[cellIndex(column, row)], end - column, colourOf(attr & 0x0F), colourOf(attr >> 4));
+        drawCells(consoleWindow, row, column, &screen.chars[cellIndex(column, row)], end - column, colourOf(attr & 0x0F),
+                  colourOf(attr >> 4));
         column = end;
     }
     endDrawing(consoleWindow);
 }
 
 // A span of the cursor's row, in columns relative to textArea.
-void drawSpan(int from, int to) { drawCells(textArea.top + screen.cursorY, textArea.left + from, textArea.left + to); }
+void drawSpan(int from, int to) { drawRow(textArea.top + screen.cursorY, textArea.left + from, textArea.left + to); }
 
 void scrollUp() {
     screen.cursorY = textArea.bottom - textArea.top;
@@ -79,15 +77,8 @@ void scrollUp() {
     bool blit = appearance.blitScroll && isActiveWindow(consoleWindow) &&
                 frame.bottom < systemMetrics().screenHeight - 32;
     if (blit) {
-        int left = textArea.left * screen.cellWidth, right = (textArea.right + 1) * screen.cellWidth;
-        beginDrawing(consoleWindow);
-        copyRect(consoleWindow,
-                 Rect{left, (textArea.top + 1) * screen.cellHeight, right, (textArea.bottom + 1) * screen.cellHeight},
-                 left, textArea.top * screen.cellHeight);
-        fillRect(consoleWindow,
-                 Rect{left, textArea.bottom * screen.cellHeight, right, (textArea.bottom + 1) * screen.cellHeight},
-                 colourOf(currentAttribute >> 4));
-        endDrawing(consoleWindow);
+        scrollCellsUp(consoleWindow, Rect{textArea.left, textArea.top, textArea.right + 1, textArea.bottom + 1},
+                      colourOf(currentAttribute >> 4));
     } else {
         invalidate(consoleWindow, nullptr, false);
     }
@@ -109,18 +100,13 @@ void paint() {
         int endColumn = std::min(screenColumns, (r.right + screen.cellWidth - 1) / screen.cellWidth);
         int firstRow = std::max(0, r.top / screen.cellHeight);
         int endRow = std::min(screenRows, (r.bottom + screen.cellHeight - 1) / screen.cellHeight);
-        for (int row = firstRow; row < endRow; ++row) drawCells(row, firstColumn, endColumn);
+        for (int row = firstRow; row < endRow; ++row) drawRow(row, firstColumn, endColumn);
     }
     endPaint(consoleWindow);
     screen.painting = false;
 }
 
-void showCaretNow() {
-    createCaret(consoleWindow, screen.cellWidth, 2);
-    setCaretPos((textArea.left + screen.cursorX) * screen.cellWidth,
-                (textArea.top + screen.cursorY) * screen.cellHeight + screen.baseline);
-    showCaret(consoleWindow);
-}
+void showCaretNow() { showCaretAt(consoleWindow, textArea.left + screen.cursorX, textArea.top + screen.cursorY); }
 
 void sizeLimits(MinMaxInfo* info) {
     takeCellMetrics();
@@ -278,6 +264,7 @@ void openConsole() {
     screen.outerHeight = 2 * sm.frameHeight + screenRows * screen.cellHeight + sm.captionHeight;
     consoleWindow = createWindow(windowProcedure, screen.title, screen.outerWidth, screen.outerHeight);
     if (!consoleWindow || !screen.open) return;
+    setCellGrid(consoleWindow, screenColumns, screenRows, appearance.font);
     showWindow(consoleWindow, appearance.maximized);
     updateWindow(consoleWindow);
     setBrailleMode(appearance.brailleMode);
