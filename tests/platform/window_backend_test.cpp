@@ -325,6 +325,45 @@ TEST_F(WindowBackendDrawing, CaretIsLaidOverTheCellWithoutSpoilingIt) {
     EXPECT_EQ(at(0, 24), blue);
 }
 
+TEST_F(WindowBackendDrawing, TheGridsCellsScrollAndCaretLandAtTheFontsPitch) {
+    FontRequest request;
+    std::strcpy(request.face, "Lucida Console");
+    request.height = 28;
+    request.width = 13;
+    FontHandle font = backend_->createFont(request);
+    ASSERT_NE(font, 0);
+    FontMetrics m = backend_->fontMetrics(font);
+    ASSERT_EQ(m.overhang, 0);
+    backend_->setGrid(20, 5, font);
+    pixels_->fillRect({0, 0, width, height}, black);
+    const std::uint8_t ab[] = {'A', 'B'};
+    backend_->showCells(1, 2, ab, 2, red, blue);   // row 1, columns 2 and 3
+    backend_->present();
+    EXPECT_EQ(at(26, 28), blue) << "the run starts at its cell";
+    EXPECT_EQ(at(25, 28), black);
+    EXPECT_EQ(at(26, 27), black);
+    EXPECT_EQ(at(51, 55), blue) << "and ends with its last cell";
+    EXPECT_EQ(at(52, 55), black);
+
+    // Rows 0 to 2 scroll up one: row 1 comes to row 0, row 2 comes blank in the fill.
+    backend_->scrollUp({0, 0, 20, 3}, green);
+    backend_->present();
+    EXPECT_EQ(at(26, 0), blue);
+    EXPECT_EQ(at(26, 28), black);
+    EXPECT_EQ(at(0, 2 * 28), green);
+    EXPECT_EQ(at(width - 1, 3 * 28 - 1), green);
+    EXPECT_EQ(at(0, 3 * 28), black) << "rows below the area keep their pixels";
+
+    // The caret: the cell's width, two pixels high, on the baseline.
+    backend_->caretAt(1, 0);
+    EXPECT_EQ(at(13, m.ascent), white) << "inverted black";
+    EXPECT_EQ(at(25, m.ascent + 1), white);
+    EXPECT_EQ(at(13, m.ascent + 2), black);
+    EXPECT_EQ(at(12, m.ascent), black);
+    backend_->caretOff();
+    EXPECT_EQ(at(13, m.ascent), black);
+}
+
 TEST_F(WindowBackendDrawing, CopyRectMovesOverlappingAreasBothWays) {
     auto bands = [&] {
         pixels_->fillRect({0, 0, width, 10}, red);

@@ -1,4 +1,4 @@
-// The terminal console: the window is the terminal itself, one cell a pixel. Keys
+// The terminal console: the window is the terminal itself, its size counted in cells. Keys
 // come from the tty in raw mode through the key parser; the console's cells go to a
 // cell surface that the screen writer sends out at the end of each drawing batch.
 //
