@@ -205,6 +205,15 @@ protected:
                           bg);
     }
 
+    // The face asked for at 13 x 28 pixels a cell.
+    FontHandle cellFont() {
+        FontRequest request;
+        std::strcpy(request.face, "Lucida Console");
+        request.height = 28;
+        request.width = 13;
+        return backend_->createFont(request);
+    }
+
     static constexpr int width = 13 * 20, height = 28 * 5;
     std::unique_ptr<ScopedEnv> driver_;
     std::unique_ptr<Backend> backend_;
@@ -214,11 +223,7 @@ protected:
 constexpr Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, black{0, 0, 0}, white{255, 255, 255};
 
 TEST_F(WindowBackendDrawing, TextRunsFillTheirCellsInTheirColours) {
-    FontRequest request;
-    std::strcpy(request.face, "Lucida Console");
-    request.height = 28;
-    request.width = 13;
-    FontHandle font = backend_->createFont(request);
+    FontHandle font = cellFont();
     ASSERT_NE(font, 0);
     FontMetrics m = backend_->fontMetrics(font);
     EXPECT_EQ(m.averageWidth, 13) << "the asked width is the cell width";
@@ -326,11 +331,7 @@ TEST_F(WindowBackendDrawing, CaretIsLaidOverTheCellWithoutSpoilingIt) {
 }
 
 TEST_F(WindowBackendDrawing, TheGridsCellsScrollAndCaretLandAtTheFontsPitch) {
-    FontRequest request;
-    std::strcpy(request.face, "Lucida Console");
-    request.height = 28;
-    request.width = 13;
-    FontHandle font = backend_->createFont(request);
+    FontHandle font = cellFont();
     ASSERT_NE(font, 0);
     FontMetrics m = backend_->fontMetrics(font);
     ASSERT_EQ(m.overhang, 0);
