@@ -116,9 +116,10 @@ add_custom_target(kalimo-package
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/KALIMO.INI.windows ${KALIMO_PACKAGE_DIR}/KALIMO.INI
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mbrola.reg.windows ${KALIMO_PACKAGE_DIR}/mbrola.reg
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KALIMO_HOST_DATA} ${KALIMO_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KALIMO_LOCALE_DIR} ${KALIMO_PACKAGE_DIR}/locale
   COMMAND ${CMAKE_COMMAND} -E chdir ${KALIMO_PACKAGE_DIR}
           ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kalimo-windows.zip --format=zip .
-  DEPENDS criaicone kalimo-cli mbrola
+  DEPENDS criaicone kalimo-cli mbrola kalimo-catalogs
   COMMENT "Packaging the Windows programs with the voice data of ${KALIMO_HOST_DATA}"
   VERBATIM)
 
@@ -180,6 +181,7 @@ set(KALIMO_POSIX_ONLY_CASES
   WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
   # the native build's staged data of the Portuguese engine (the package carries it beside the programs)
   EngineData.ReadsPortugueseAsABrazilianWould EngineData.ExpandsWhatAReaderMeets EngineData.UsesOnlyThePhonemesOfTheVoice
+  EngineData.GivesEachKindOfSentenceItsTune
   # expected paths written with '/' and output lines ending in "\n"
   Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
   Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile

@@ -16,6 +16,8 @@ packages=(
   espeak-ng libespeak-ng-dev wbrazilian libsoxr-dev
   # The desktop speech service's client header (the service is loaded when configured).
   libspeechd-dev
+  # msgfmt and xgettext: the Portuguese messages are compiled from po/ at build time.
+  gettext
 )
 # Testing: the test framework; a virtual display to type into and photograph; a
 # terminal multiplexer; readers of the files we write; the fuzzer's compiler; the

@@ -1,5 +1,6 @@
 #include "app/criaicone.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "app/desktop_link.h"
@@ -9,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "platform/translation.h"
 #include "platform/typed_path.h"
 #include "speech/control.h"
 #include "speech/input.h"
@@ -160,6 +162,39 @@ bool shortcutDialogue() {
     }
     speech::writelnSpeak(text("Ícone ") + name + text(" criado na área de trabalho"));
     return true;
+}
+
+void printCriaiconeHelp() {
+    // The questions as they are said, in every language.
+    std::fputs(platform::tr(
+        "usage: criaicone [--help]\n"
+        "\n"
+        "Makes a shortcut on the desktop through a spoken dialogue: it opens a console of its own (a window, or\n"
+        "the terminal it is started in), says every question and echoes every key. The four questions:\n"
+        "\n"
+        "  1. \"%s\" The program the shortcut starts. Tab (or a name with *) opens a\n"
+        "     spoken list of the folder: Up, Down, Home, End, PageUp and PageDown move and speak, F5 and a letter\n"
+        "     jump to the next name with that letter, Enter picks, Tab goes back to typing.\n"
+        "  2. \"%s\" The shortcut's name.\n"
+        "  3. \"%s\" The folder the program starts in; Enter for none.\n"
+        "  4. \"%s\": the hot key's letter, or Enter for none; then S at\n"
+        "     the first of Ctrl+Alt, Ctrl+Shift and Alt+Shift that you want (with none, Ctrl+Shift+Alt).\n"
+        "\n"
+        "Enter at \"%s\" writes the shortcut. Esc (or Enter on an empty answer) at\n"
+        "the first two questions, and any other key at the last, gives up: nothing is written.\n"
+        "\n"
+        "Any key silences speech at once and is kept for what comes next. Ctrl alone (in the window, and in a\n"
+        "terminal that reports it) and Ctrl+Space silence it and type nothing. In an answer, F1 reads the next\n"
+        "word, Ctrl+F1 the whole answer; Ctrl+Alt+F9 (or Ctrl+Shift+F9) reviews the screen; Ctrl+Break ends\n"
+        "the program.\n"
+        "\n"
+        "Settings: KALIMO.INI, each key from the first of these folders whose file has it:\n",
+        {"Que programa o ícone acionará?", "Qual o nome do ícone?", "Qual o diretório de trabalho?",
+         "Informe uma letra de A a Z para o atalho", "Aperte ENTER para criar o ícone"}).c_str(),
+        stdout);
+    for (const std::string& folder : platform::settingsDirectories())
+        std::printf("  %s\n", platform::cp1252ToUtf8(folder).c_str());
+    std::fputs(platform::tr("kalimo config --check lists the problems of the settings in force.\n"), stdout);
 }
 
 void runCriaicone() {

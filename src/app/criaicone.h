@@ -11,6 +11,10 @@ namespace app {
 // exit code is 1 when the shortcut could not be written, else 0.
 [[noreturn]] void runCriaicone();
 
+// What `criaicone --help` prints: the dialogue, its keys and where the settings are
+// read, in the user's language; nothing is started.
+void printCriaiconeHelp();
+
 // Asks the questions; writes one link through createDesktopLink or says "Desistiu".
 // False when the link could not be written (said before it returns).
 bool shortcutDialogue();

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/translation.h"
+
 namespace cli {
+
+// Messages are looked up in the user's language where they are printed.
+using platform::tr;
+using platform::trLater;
 
 struct Invocation {
     int argc;                        // the program's own, for platform::startUp

@@ -19,12 +19,12 @@ namespace cli {
 namespace {
 int config(const Invocation& in);
 
-const Command configCommand{"config", "SECTION KEY | --check",
-                            "prints the value of KEY in SECTION of KALIMO.INI as the talking console reads it "
+const Command configCommand{"config", trLater("SECTION KEY | --check"),
+                            trLater("prints the value of KEY in SECTION of KALIMO.INI as the talking console reads it "
                             "('@' expanded; an empty SECTION means KALIMO); the file it came from (the user's "
                             "copy, or the installed one for a key the copy lacks) goes to standard error. "
                             "--check prints every problem of the settings in force (a number out of range, a "
-                            "folder or voice that is not there) and ends with 1 when there is one",
+                            "folder or voice that is not there) and ends with 1 when there is one"),
                             &config};
 const Registration registered(configCommand);
 
@@ -47,19 +47,19 @@ public:
         std::string source = settings::configValueSource(section, key);
         if (source.empty())
             lines_.push_back(shown(settings::configFilePath()) + ": [" + section + "] " + key +
-                             " (not set): the folder it stands for, " + shown(path) + ", does not exist");
+                             tr(" (not set): the folder it stands for, %s, does not exist", {shown(path)}));
         else
             add({source, section, key, settings::readConfig(section, key),
-                 "the folder " + shown(path) + " does not exist"});
+                 tr("the folder %s does not exist", {shown(path)})});
     }
     void file(const std::string& section, const std::string& key, const std::string& path) {
         if (platform::fileExists(path)) return;
         add({settings::configValueSource(section, key), section, key, settings::readConfig(section, key),
-             "the file " + shown(path) + " does not exist"});
+             tr("the file %s does not exist", {shown(path)})});
     }
     int finish() const {
         for (const std::string& line : lines_) std::printf("%s\n", line.c_str());
-        if (lines_.empty()) std::printf("%s: no problems\n", shown(settings::configFilePath()).c_str());
+        if (lines_.empty()) std::printf(tr("%s: no problems\n"), shown(settings::configFilePath()).c_str());
         return lines_.empty() ? 0 : 1;
     }
 
@@ -78,13 +78,13 @@ void checkVoice(Check& check) {
     std::string source = settings::configValueSource("SERVFALA", "TIPOSAPI");
     if (voices.empty())
         check.add({source, "SERVFALA", "TIPOSAPI", settings::readConfig("SERVFALA", "TIPOSAPI"),
-                   "the speech server of kind " + std::to_string(kind) + " has no voice here; the built-in "
-                   "voice speaks"});
+                   tr("the speech server of kind %s has no voice here; the built-in voice speaks",
+                      {std::to_string(kind)})});
     else if (voice > static_cast<int>(voices.size()))
         check.add({settings::configValueSource("SERVFALA", "VOZ"), "SERVFALA", "VOZ",
                    settings::readConfig("SERVFALA", "VOZ"),
-                   "the speech server of kind " + std::to_string(kind) + " has " + std::to_string(voices.size()) +
-                       " voices (kalimo voices " + std::to_string(kind) + ")"});
+                   tr("the speech server of kind %s has %s voices (kalimo voices %s)",
+                      {std::to_string(kind), std::to_string(voices.size()), std::to_string(kind)})});
 }
 
 int checkSettings() {
@@ -100,7 +100,7 @@ int checkSettings() {
         std::string name = settings::readConfig("SINTETIZADOR", "DIFONES" + n).substr(0, 8);
         if (name.empty())
             check.add({settings::configFilePath(), "SINTETIZADOR", "DIFONES" + n, "",
-                       "no diphone database is named for speed " + n});
+                       tr("no diphone database is named for speed %s", {n})});
         else if (isFolder(diphones))
             for (const char* extension : {".IND", ".DIF"}) check.file("SINTETIZADOR", "DIFONES" + n, diphones + name + extension);
         std::string own = settings::nativePath(settings::readConfig("SINTETIZADOR", "LETRAS" + n));
@@ -115,7 +115,7 @@ int checkSettings() {
 int config(const Invocation& in) {
     settings::captureStartDirectory();
     if (in.args.size() == 1 && in.args[0] == "--check") return checkSettings();
-    if (in.args.size() != 2) return usageError(configCommand, "a section and a key, or --check");
+    if (in.args.size() != 2) return usageError(configCommand, tr("a section and a key, or --check"));
     std::string section = platform::utf8ToCp1252(in.args[0]), key = platform::utf8ToCp1252(in.args[1]);
     std::string path = settings::configFilePath();
     std::string source = settings::configValueSource(section, key);
@@ -124,8 +124,8 @@ int config(const Invocation& in) {
         std::fprintf(stderr, "%s\n", shown(source).c_str());
     else
         std::fprintf(stderr, "%s%s\n", shown(path).c_str(),
-                     platform::fileExists(path) ? " (no such key in it or in the installed settings)"
-                                                : " (no such file: every value is empty)");
+                     platform::fileExists(path) ? tr(" (no such key in it or in the installed settings)")
+                                                : tr(" (no such file: every value is empty)"));
     std::printf("%s\n", shown(value).c_str());
     return 0;
 }

@@ -21,11 +21,11 @@ namespace {
 int translate(const Invocation& in);
 int units(const Invocation& in);
 
-const Command translateCommand{"translate", "TEXT", "prints the phonetic string the translator makes of TEXT",
+const Command translateCommand{"translate", trLater("TEXT"), trLater("prints the phonetic string the translator makes of TEXT"),
                                &translate};
-const Command unitsCommand{"units", "WORDLIST [--all]",
-                           "reports the units the words of WORDLIST (one a line) need and the diphone database "
-                           "lacks, with how many words need each; --all lists every unit needed",
+const Command unitsCommand{"units", trLater("WORDLIST [--all]"),
+                           trLater("reports the units the words of WORDLIST (one a line) need and the diphone database "
+                           "lacks, with how many words need each; --all lists every unit needed"),
                            &units};
 const Registration registeredTranslate(translateCommand);
 const Registration registeredUnits(unitsCommand);
@@ -35,13 +35,13 @@ std::string coreText(const std::string& bytes) { return platform::isValidUtf8(by
 bool loadConfiguredRules() {
     std::string dir = diphone::configuredDiphoneDirectory();
     if (diphone::loadRules(dir + "regras.rgr") && diphone::loadExceptions(dir + "portug.exc")) return true;
-    std::fprintf(stderr, "kalimo: the rules cannot be read from %s (regras.rgr, portug.exc)\n",
+    std::fprintf(stderr, tr("kalimo: the rules cannot be read from %s (regras.rgr, portug.exc)\n"),
                  platform::hostPath(dir).c_str());
     return false;
 }
 
 int translate(const Invocation& in) {
-    if (in.args.size() != 1) return usageError(translateCommand, "give the text as one argument (in quotes)");
+    if (in.args.size() != 1) return usageError(translateCommand, tr("give the text as one argument (in quotes)"));
     if (!loadConfiguredRules()) return 1;
     std::printf("%s\n", platform::cp1252ToUtf8(diphone::translateText(coreText(in.args[0]))).c_str());
     return 0;
@@ -53,15 +53,15 @@ int units(const Invocation& in) {
     for (const std::string& a : in.args) {
         if (a == "--all") all = true;
         else if (list.empty()) list = a;
-        else return usageError(unitsCommand, "one word list");
+        else return usageError(unitsCommand, tr("one word list"));
     }
-    if (list.empty()) return usageError(unitsCommand, "which word list?");
-    if (!std::ifstream(list, std::ios::binary)) return usageError(unitsCommand, list + " cannot be read");
+    if (list.empty()) return usageError(unitsCommand, tr("which word list?"));
+    if (!std::ifstream(list, std::ios::binary)) return usageError(unitsCommand, tr("%s cannot be read", {list}));
     platform::setEnvironment("KALIMO_CONSOLE", "headless");
     platform::setEnvironment("KALIMO_AUDIO", "none");
     if (!platform::startUp(in.argc, in.argv)) return 2;
     if (int code = diphone::openDiphoneDatabase(); code != 0) {
-        std::fprintf(stderr, "kalimo units: the diphone database %s cannot be opened (code %d)\n",
+        std::fprintf(stderr, tr("kalimo units: the diphone database %s cannot be opened (code %d)\n"),
                      diphone::databaseName().c_str(), code);
         return 1;
     }
@@ -76,11 +76,11 @@ int units(const Invocation& in) {
     std::vector<std::pair<long, std::string>> rows;
     for (const auto& row : diphone::rankByWords(wordsNeeding))
         if (all || !diphone::unitExists(row.second)) rows.push_back(row);
-    std::printf("%ld words, %zu units needed, %zu %s\n", count, wordsNeeding.size(), rows.size(),
-                all ? "listed" : "missing from the database");
+    std::printf(tr("%ld words, %zu units needed, %zu %s\n"), count, wordsNeeding.size(), rows.size(),
+                all ? tr("listed") : tr("missing from the database"));
     for (const auto& [n, name] : rows)
         std::printf("%8ld  %6.3f %%  %s%s\n", n, 100.0 * static_cast<double>(n) / static_cast<double>(std::max(count, 1L)),
-                    name.c_str(), all && !diphone::unitExists(name) ? "  (missing)" : "");
+                    name.c_str(), all && !diphone::unitExists(name) ? tr("  (missing)") : "");
     diphone::closeDiphoneDatabase();
     return 0;
 }

@@ -11,14 +11,14 @@ namespace cli {
 namespace {
 int link(const Invocation& in);
 
-const Command linkCommand{"link", "FILE.lnk",
-                          "prints the target path, the working directory and the hot key (as a number and as "
-                          "keys) of a shell link, one \"name: value\" line each",
+const Command linkCommand{"link", trLater("FILE.lnk"),
+                          trLater("prints the target path, the working directory and the hot key (as a number and as "
+                          "keys) of a shell link, one \"name: value\" line each"),
                           &link};
 const Registration registered(linkCommand);
 
 int link(const Invocation& in) {
-    if (in.args.size() != 1) return usageError(linkCommand, "one link file");
+    if (in.args.size() != 1) return usageError(linkCommand, tr("one link file"));
     platform::ShellLink l;
     std::string error;
     if (!platform::loadShellLink(in.args[0], l, &error)) {

@@ -24,10 +24,10 @@ std::vector<Command>& registry() {
 void printUsage(std::FILE* out) {
     std::vector<Command> sorted = registry();
     std::sort(sorted.begin(), sorted.end(), [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
-    std::fprintf(out, "usage: kalimo COMMAND [ARGUMENTS]\n\ncommands:\n");
+    std::fprintf(out, "%s", tr("usage: kalimo COMMAND [ARGUMENTS]\n\ncommands:\n"));
     for (const Command& c : sorted) {
-        std::fprintf(out, "  kalimo %s %s\n", c.name, c.usage);
-        std::fprintf(out, "      %s\n", c.summary);
+        std::fprintf(out, "  kalimo %s %s\n", c.name, tr(c.usage));
+        std::fprintf(out, "      %s\n", tr(c.summary));
     }
 }
 }  // namespace
@@ -45,7 +45,7 @@ bool startSoundOutput(const Invocation& in, const std::string& output, bool with
         std::filesystem::remove(output, ec);
         std::FILE* probe = std::fopen(output.c_str(), "wb");
         if (!probe) {
-            std::fprintf(stderr, "kalimo %s: %s cannot be written: %s\n", in.argc > 1 ? in.argv[1] : "",
+            std::fprintf(stderr, tr("kalimo %s: %s cannot be written: %s\n"), in.argc > 1 ? in.argv[1] : "",
                          output.c_str(), std::strerror(errno));
             return false;
         }
@@ -58,8 +58,8 @@ bool startSoundOutput(const Invocation& in, const std::string& output, bool with
 }
 
 int usageError(const Command& command, const std::string& message) {
-    std::fprintf(stderr, "kalimo %s: %s\nusage: kalimo %s %s\n", command.name, message.c_str(), command.name,
-                 command.usage);
+    std::fprintf(stderr, tr("kalimo %s: %s\nusage: kalimo %s %s\n"), command.name, message.c_str(), command.name,
+                 tr(command.usage));
     return 2;
 }
 
@@ -77,11 +77,16 @@ int main(int argc, char** argv) {
     }
     for (const cli::Command& c : cli::commands()) {
         if (name != c.name) continue;
+        if (argc == 3 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
+            std::printf(platform::tr("usage: kalimo %s %s\n    %s\n"), c.name, platform::tr(c.usage),
+                        platform::tr(c.summary));
+            return 0;
+        }
         cli::Invocation invocation{argc, argv, {}};
         for (int i = 2; i < argc; ++i) invocation.args.emplace_back(argv[i]);
         return c.run(invocation);
     }
-    std::fprintf(stderr, "kalimo: no command '%s'\n\n", name.c_str());
+    std::fprintf(stderr, platform::tr("kalimo: no command '%s'\n\n"), name.c_str());
     cli::printUsage(stderr);
     return 2;
 }

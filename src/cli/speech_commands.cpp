@@ -20,17 +20,17 @@ int speak(const Invocation& in);
 int numbers(const Invocation& in);
 int voices(const Invocation& in);
 
-const Command speakCommand{"speak", "TEXT [-w OUT.wav] [--speed N] [--server KIND]",
-                           "speaks TEXT as the talking console does, on the sound device or, with -w, into "
+const Command speakCommand{"speak", trLater("TEXT [-w OUT.wav] [--speed N] [--server KIND]"),
+                           trLater("speaks TEXT as the talking console does, on the sound device or, with -w, into "
                            "OUT.wav (written at once, in virtual time); --speed 1..5 instead of the configured one; "
                            "--server through the speech server of that kind (\"TIPOSAPI\") with the configured "
-                           "\"SERVFALA\" voice, speed and pitch",
+                           "\"SERVFALA\" voice, speed and pitch"),
                            &speak};
-const Command voicesCommand{"voices", "KIND",
-                            "lists the voices of the speech server of that kind (\"TIPOSAPI\": 5, 54, or 4 and any "
-                            "other) with the numbers \"VOZ\" takes",
+const Command voicesCommand{"voices", trLater("KIND"),
+                            trLater("lists the voices of the speech server of that kind (\"TIPOSAPI\": 5, 54, or 4 and any "
+                            "other) with the numbers \"VOZ\" takes"),
                             &voices};
-const Command numbersCommand{"numbers", "N", "prints the Portuguese words that N (0 to 4294967295) is read with",
+const Command numbersCommand{"numbers", "N", trLater("prints the Portuguese words that N (0 to 4294967295) is read with"),
                              &numbers};
 const Registration registeredSpeak(speakCommand);
 const Registration registeredNumbers(numbersCommand);
@@ -52,25 +52,25 @@ int speak(const Invocation& in) {
     for (std::size_t i = 0; i < in.args.size(); ++i) {
         const std::string& a = in.args[i];
         if (a == "-w") {
-            if (++i >= in.args.size()) return usageError(speakCommand, "-w needs a file name");
+            if (++i >= in.args.size()) return usageError(speakCommand, tr("-w needs a file name"));
             output = in.args[i];
         } else if (a == "--speed") {
-            if (++i >= in.args.size()) return usageError(speakCommand, "--speed needs 1 to 5");
+            if (++i >= in.args.size()) return usageError(speakCommand, tr("--speed needs 1 to 5"));
             char* end = nullptr;
             long n = std::strtol(in.args[i].c_str(), &end, 10);
-            if (!end || *end || n < 1 || n > 5) return usageError(speakCommand, "--speed needs 1 to 5");
+            if (!end || *end || n < 1 || n > 5) return usageError(speakCommand, tr("--speed needs 1 to 5"));
             speed = static_cast<int>(n);
         } else if (a == "--server") {
             if (++i >= in.args.size() || !serverKind(in.args[i], kind))
-                return usageError(speakCommand, "--server needs a server kind (5, 54, 4, ...)");
+                return usageError(speakCommand, tr("--server needs a server kind (5, 54, 4, ...)"));
         } else if (!haveText) {
             text = a;
             haveText = true;
         } else {
-            return usageError(speakCommand, "give the text as one argument (in quotes)");
+            return usageError(speakCommand, tr("give the text as one argument (in quotes)"));
         }
     }
-    if (!haveText) return usageError(speakCommand, "what should be said?");
+    if (!haveText) return usageError(speakCommand, tr("what should be said?"));
     if (!startSoundOutput(in, output, false)) return 2;
     console::startUp();
     speech::startUp();
@@ -88,10 +88,10 @@ int speak(const Invocation& in) {
 
 int voices(const Invocation& in) {
     int kind = 0;
-    if (in.args.size() != 1 || !serverKind(in.args[0], kind)) return usageError(voicesCommand, "one server kind");
+    if (in.args.size() != 1 || !serverKind(in.args[0], kind)) return usageError(voicesCommand, tr("one server kind"));
     std::vector<std::string> names = servers::serverVoices(kind);
     if (names.empty()) {
-        std::fprintf(stderr, "kalimo voices: the speech server of kind %d is not there (%s)\n", kind,
+        std::fprintf(stderr, tr("kalimo voices: the speech server of kind %d is not there (%s)\n"), kind,
                      servers::serverOpenFailure(kind).c_str());
         return 1;
     }
@@ -100,13 +100,13 @@ int voices(const Invocation& in) {
 }
 
 int numbers(const Invocation& in) {
-    if (in.args.size() != 1) return usageError(numbersCommand, "one number");
+    if (in.args.size() != 1) return usageError(numbersCommand, tr("one number"));
     const std::string& a = in.args[0];
     errno = 0;
     char* end = nullptr;
     unsigned long long n = std::strtoull(a.c_str(), &end, 10);
     if (a.empty() || a[0] == '-' || !end || *end || errno == ERANGE || n > 4294967295ULL)
-        return usageError(numbersCommand, "'" + a + "' is not a whole number from 0 to 4294967295");
+        return usageError(numbersCommand, tr("'%s' is not a whole number from 0 to 4294967295", {a}));
     std::printf("%s\n", platform::cp1252ToUtf8(vocabulary::numberToWords(static_cast<std::uint32_t>(n))).c_str());
     return 0;
 }

@@ -24,18 +24,18 @@ int preprocess(const Invocation& in);
 int pho(const Invocation& in);
 int speakTts(const Invocation& in);
 
-const Command preprocessCommand{"preprocess", "TEXT [--data DIR]",
-                                "prints TEXT as the Portuguese engine rewrites it: numbers, symbols and "
-                                "abbreviations in words",
+const Command preprocessCommand{"preprocess", trLater("TEXT [--data DIR]"),
+                                trLater("prints TEXT as the Portuguese engine rewrites it: numbers, symbols and "
+                                "abbreviations in words"),
                                 &preprocess};
-const Command phoCommand{"pho", "TEXT [--speed N] [--pitch N] [--data DIR]",
-                         "prints the phoneme lines (durations in ms, pitch targets in Hz) the Portuguese engine "
-                         "would give its synthesizer for TEXT; speed 0 to 10, pitch -11 to 11",
+const Command phoCommand{"pho", trLater("TEXT [--speed N] [--pitch N] [--data DIR]"),
+                         trLater("prints the phoneme lines (durations in ms, pitch targets in Hz) the Portuguese engine "
+                         "would give its synthesizer for TEXT; speed 0 to 10, pitch -11 to 11"),
                          &pho};
-const Command ttsCommand{"tts", "TEXT [-w OUT.wav] [--speed N] [--pitch N]",
-                         "speaks TEXT with the Portuguese engine (its settings of \"QUIRATTS\" and its registered "
+const Command ttsCommand{"tts", trLater("TEXT [-w OUT.wav] [--speed N] [--pitch N]"),
+                         trLater("speaks TEXT with the Portuguese engine (its settings of \"QUIRATTS\" and its registered "
                          "voice), on the sound device or, with -w, into OUT.wav (16000 Hz, 16 bit); speed 0 to 10, "
-                         "pitch -11 to 11",
+                         "pitch -11 to 11"),
                          &speakTts};
 const Registration registeredPreprocess(preprocessCommand);
 const Registration registeredPho(phoCommand);
@@ -68,14 +68,14 @@ int parse(const Command& command, const Invocation& in, bool timing, Options& o,
         bool valued = !optionsEnded && ((a == "--data" && !speaking) || (timing && (a == "--speed" || a == "--pitch")) ||
                       (speaking && a == "-w"));
         if (valued) {
-            if (i + 1 == in.args.size()) return usageError(command, a + " needs a value");
+            if (i + 1 == in.args.size()) return usageError(command, tr("%s needs a value", {a}));
             const std::string& v = in.args[++i];
             if (a == "-w") o.output = v;
             else if (a == "--data") o.data = platform::corePath(v.empty() || v.back() == '/' ? v : v + "/");
-            else if (a == "--speed" && !readNumber(v, 0, 10, o.speed)) return usageError(command, "speed is 0 to 10");
-            else if (a == "--pitch" && !readNumber(v, -11, 11, o.pitch)) return usageError(command, "pitch is -11 to 11");
+            else if (a == "--speed" && !readNumber(v, 0, 10, o.speed)) return usageError(command, tr("speed is 0 to 10"));
+            else if (a == "--pitch" && !readNumber(v, -11, 11, o.pitch)) return usageError(command, tr("pitch is -11 to 11"));
         } else if (!optionsEnded && (a.rfind("--", 0) == 0 || a == "-w")) {
-            return usageError(command, "unknown option " + a);
+            return usageError(command, tr("unknown option %s", {a}));
         } else {
             // What the code page cannot hold (an emoji, a symbol of another script) is
             // no word of the voice: left out.
@@ -83,12 +83,12 @@ int parse(const Command& command, const Invocation& in, bool timing, Options& o,
             haveText = true;
         }
     }
-    if (!haveText) return usageError(command, "which text?");
+    if (!haveText) return usageError(command, tr("which text?"));
     return 0;
 }
 
 bool loadFile(bool loaded, const std::string& file) {
-    if (!loaded) std::fprintf(stderr, "kalimo: %s cannot be read\n", file.c_str());
+    if (!loaded) std::fprintf(stderr, tr("kalimo: %s cannot be read\n"), file.c_str());
     return loaded;
 }
 
@@ -127,7 +127,7 @@ int speakTts(const Invocation& in) {
     if (!startSoundOutput(in, "", o.output.empty())) return 2;
     console::startUp();
     if (!tts::ttsOpen(0, o.speed, o.pitch, platform::corePath(o.output))) {
-        std::fprintf(stderr, "kalimo tts: the engine cannot start: %s\n", tts::engineOpenFailure().c_str());
+        std::fprintf(stderr, tr("kalimo tts: the engine cannot start: %s\n"), tts::engineOpenFailure().c_str());
         platform::exitProgram(1);
     }
     tts::ttsSpeak(o.text);

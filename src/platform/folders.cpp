@@ -92,6 +92,7 @@ std::string programDirectory() { return corePath(parentOf(modulePath())); }
 std::string installDataDirectory() { return corePath(envOr("KALIMO_DATADIR", installPrefix() + "/share/kalimo")); }
 std::string installConfigDirectory() { return corePath(installPrefix() + "/etc/kalimo"); }
 std::string installLibraryDirectory() { return installPrefix() + "/lib/kalimo"; }
+std::string installLocaleDirectory() { return installPrefix() + "/share/locale"; }
 std::vector<std::string> settingsDirectories() {
     std::vector<std::string> dirs;
     for (const std::string& dir : hostSettingsDirectories()) dirs.push_back(corePath(dir));

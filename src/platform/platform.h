@@ -182,6 +182,9 @@ std::vector<std::string> settingsDirectories();
 std::string installDataDirectory();                   // share/kalimo of this installation
 std::string installConfigDirectory();                 // etc/kalimo of this installation
 std::string installLibraryDirectory();                // lib/kalimo of this installation (a host path)
+// The message catalogs: share/locale of this installation, locale beside the programs
+// on Windows (a host path).
+std::string installLocaleDirectory();
 bool fileExists(const std::string& path);
 
 // Profile strings over an INI file, read anew on each call. `file` without a

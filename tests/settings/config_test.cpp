@@ -72,10 +72,11 @@ TEST_F(Config, TheWindowsDirectoryCopyWinsAndEachCallLooksAgain) {
 
 // Values are mostly paths: one cut short would name another place.
 TEST_F(Config, AnEmptySectionMeansKalimoAndValuesAreReadWhole) {
-    std::string longValue = "/" + std::string(300, 'v') + "/" + std::string(4000, 'w');
-    write(windows_, "[KALIMO]\nPROG.HTM=browser\nLONGO=" + longValue + "\n");
+    // Written with '/', read with the host's separator.
+    auto longValue = [](char sep) { return sep + std::string(300, 'v') + sep + std::string(4000, 'w'); };
+    write(windows_, "[KALIMO]\nPROG.HTM=browser\nLONGO=" + longValue('/') + "\n");
     EXPECT_EQ(settings::readConfig("", "PROG.HTM"), "browser");
-    EXPECT_EQ(settings::readConfig("", "LONGO"), longValue);
+    EXPECT_EQ(settings::readConfig("", "LONGO"), longValue(platform::pathSeparator));
 }
 
 TEST_F(Config, MarkersStandForTheProgramDirectory) {
@@ -171,7 +172,9 @@ TEST_F(Config, AFileInUtf8OrUtf16ReadsAsItsCodePageText) {
         }
         return out;
     };
-    const std::string expected = "/Concei\xE7\xE3o/\x80?";   // the euro sign is in the code page, the cup is not
+    // The euro sign is in the code page, the cup is not; the '/' is read as the host's separator.
+    const std::string sep(1, platform::pathSeparator);
+    const std::string expected = sep + "Concei\xE7\xE3o" + sep + "\x80?";
     const std::string rows[] = {
         "\xEF\xBB\xBF" + text, text, utf16(false, true), utf16(true, true), utf16(false, false), utf16(true, false),
         platform::utf8ToCp1252(text),

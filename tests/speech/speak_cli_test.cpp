@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ci.h"
 #include "support/world.h"
 
@@ -41,8 +43,9 @@ TEST(KalimoSpeak, WritesTheRecordingsInOrder) {
 TEST(KalimoSpeak, AFileThatCannotBeWrittenFails) {
     std::string dir = makeTempDir();
     EXPECT_NE(runProgram("kalimo", {"speak", "oi", "-w", dir + "/naoexiste/x.wav"}, {}, "", dir + "/err.txt"), 0);
-    EXPECT_EQ(readFile(dir + "/err.txt"),
-              "kalimo speak: " + dir + "/naoexiste/x.wav cannot be written: No such file or directory\n");
+    std::string said = readFile(dir + "/err.txt");
+    said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());   // Windows' line ends
+    EXPECT_EQ(said, "kalimo speak: " + dir + "/naoexiste/x.wav cannot be written: No such file or directory\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -73,6 +73,7 @@ std::string startingDirectory() { return corePath(programFolder()); }
 std::string installDataDirectory() { return corePath(envOr("KALIMO_DATADIR", programFolder())); }
 std::string installConfigDirectory() { return corePath(programFolder()); }
 std::string installLibraryDirectory() { return programFolder(); }   // a host path, as on POSIX
+std::string installLocaleDirectory() { return programFolder() + "\\locale"; }
 
 std::vector<std::string> settingsDirectories() {
     if (const char* forced = std::getenv("KALIMO_WINDIR"); forced && *forced) return {corePath(forced)};
