@@ -202,12 +202,20 @@ bool readDateOrTime(const std::string& s, std::size_t& p, std::string& out) {
         return true;
     }
 
-    // hours "h" minutes, the minutes of two digits: 10h30, 7h05min
-    if (at(s, q) != 'h' || digitsAt(s, q + 1) != 2 || leading > 23) return false;
+    // hours "h" minutes, the minutes of two digits: 10h30, 7h05min; or 10:30h, where
+    // the h tells a time from a score or a ratio
+    bool colon = at(s, q) == ':';
+    if ((at(s, q) != 'h' && !colon) || digitsAt(s, q + 1) != 2 || leading > 23) return false;
     std::uint64_t minutes = valueOf(s, q + 1, 2);
     std::size_t end = q + 3;
-    if (startsWith(s, end, "min") && !isTextLetter(at(s, end + 3))) end += 3;
-    else if (at(s, end) == 'm' && !isTextLetter(at(s, end + 1))) end += 1;
+    if (colon) {
+        if (at(s, end) != 'h') return false;
+        ++end;
+    } else if (startsWith(s, end, "min") && !isTextLetter(at(s, end + 3))) {
+        end += 3;
+    } else if (at(s, end) == 'm' && !isTextLetter(at(s, end + 1))) {
+        end += 1;
+    }
     if (minutes > 59 || !endsForm(s, end)) return false;
     std::string text = countWords(leading, true) + (leading <= 1 ? " hora" : " horas");   // "zero hora", "uma hora"
     if (minutes > 0) text += " e " + counted(minutes, false, "minuto", "minutos");

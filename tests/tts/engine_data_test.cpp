@@ -277,6 +277,8 @@ TEST(EngineCommands, ReadTheFormsBuiltAroundNumbers) {
         {"200 h", "duzentas horas"},
         {"30 min", "trinta minutos"},
         {"10h60", "dez agásessenta "},
+        {"às 9:15h", "às nove horas e quinze minutos"},
+        {"placar 2:15", "placar dois :quinze "},
         // dates
         {"03/01/2027", "três de janeiro de dois mil e vinte e sete"},
         {"1/5/99", "primeiro de maio de noventa e nove"},
