@@ -295,6 +295,7 @@ TEST(EngineCommands, ReadTheFormsBuiltAroundNumbers) {
         {"1,80 m", "um vírgula oitenta metros"},
         {"75 kg", "setenta e cinco quilos"},
         {"1 kg", "um quilo"},
+        {"1 Km.", "um quilômetro."},
         {"3km", "três quilômetros"},
         {"1 cm", "um centímetro"},
         {"500 g", "quinhentos gramas"},
