@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <set>
 
+#include "formats/text_case.h"
 #include "platform/codepage.h"
+#include "platform/platform.h"
+#include "platform/translation.h"
 #include "settings/config.h"
 #include "settings/config_value.h"
 
@@ -41,6 +44,38 @@ std::optional<std::string> afterNumber(const std::string& value) {
     return value.substr(i);
 }
 
+char firstLetter(const std::string& value) { return value.empty() ? '\0' : formats::upperAscii(value[0]); }
+bool yesOrNo(const std::string& value) { return firstLetter(value) == 'S' || firstLetter(value) == 'N'; }
+bool shortcutKindName(const std::string& value) {
+    std::string upper = formats::upperAscii(value);
+    return upper == "LNK" || upper == "DESKTOP";
+}
+bool placementWord(const std::string& value) {
+    std::string upper = formats::upperAscii(value);
+    return upper == "S" || upper == "SIM" || firstLetter(value) == 'N';
+}
+
+// A key that takes one of a few words; an empty value is always one of them (the key's
+// default). `perSpeed` keys are read with the digit of each speed.
+struct ChoiceKey {
+    const char* section;
+    const char* key;
+    bool perSpeed;
+    bool (*accepted)(const std::string&);
+    const char* reason;   // what any other value counts as
+};
+const ChoiceKey choiceKeys[] = {
+    {"TRADUTOR", "SAPI", false, yesOrNo, platform::trLater("neither S nor N; a speech server speaks, as for S")},
+    {"KALIMO", "ATALHO", false, shortcutKindName, platform::trLater("neither LNK nor DESKTOP; the host's own kind of shortcut is written")},
+    {"SINTETIZADOR", "CORTAFALA", true, yesOrNo, platform::trLater("neither S nor N; it counts as S")},
+    {"SINTETIZADOR", "RAPIDINHO", true, yesOrNo, platform::trLater("neither S nor N; it counts as S")},
+    {"VIDEO", "CORESFIXAS", false, yesOrNo, platform::trLater("neither S nor N; it counts as N")},
+    {"VIDEO", "LENTO", false, yesOrNo, platform::trLater("neither S nor N; it counts as N")},
+    {"VIDEO", "CANTOTELA", false, placementWord, platform::trLater("neither SIM nor N; the window is not maximized")},
+};
+// The console's appearance is read from the settings folders' copies alone.
+bool readByTheConsole(const ChoiceKey& k) { return std::string(k.section) == "VIDEO"; }
+
 SettingProblem problemOf(const std::string& section, const std::string& key, const std::string& value,
                          std::string reason) {
     return {configValueSource(section, key), section, key, value, std::move(reason)};
@@ -48,16 +83,17 @@ SettingProblem problemOf(const std::string& section, const std::string& key, con
 }  // namespace
 
 IntegerRange serverSpeedRange(int kind) {
-    if (kind == desktopVoices || kind == runtimeVoices || kind == engine) return {-10, 10, 0};
+    if (kind == desktopVoices || kind == runtimeVoices || kind == engine) return {-10, 10, 0, kind};
     // The engine modes take words a minute; a kind that only falls back to them keeps
     // the rule that a speed above 10 is none.
-    return kind == engineModes ? IntegerRange{0, 450, 0} : IntegerRange{0, 10, 0};
+    return kind == engineModes ? IntegerRange{0, 450, 0, kind} : IntegerRange{0, 10, 0, kind};
 }
 
 IntegerRange serverPitchRange(int kind) {
     if (kind == desktopVoices || kind == runtimeVoices) return anyInteger;   // not read
-    if (kind == engine) return {-10, 10, 0};
-    return {0, 99, 0};
+    // The engine multiplies its tune by (pitch + 11) / 11: 11 doubles it, -11 is its lowest.
+    if (kind == engine) return {-11, 11, 0, kind};
+    return {0, 99, 0, kind};
 }
 
 std::optional<IntegerRange> synthesizerRange(const std::string& baseKey) {
@@ -80,7 +116,10 @@ bool isServerKind(int kind) {
 }
 
 std::string describe(const SettingProblem& p) {
-    return shown(p.file) + ": [" + shown(p.section) + "] " + shown(p.key) + "=" + shown(p.value) + ": " + p.reason;
+    std::string where = shown(p.file) + ": ";
+    if (!p.section.empty()) where += "[" + shown(p.section) + "]" + (p.key.empty() ? "" : " ");
+    if (!p.key.empty()) where += shown(p.key) + "=" + shown(p.value);
+    return where + (p.section.empty() ? "" : ": ") + p.reason;
 }
 
 void tellOnce(const SettingProblem& problem) {
@@ -97,18 +136,20 @@ std::optional<SettingProblem> integerProblem(const std::string& section, const s
     if (!value.empty()) {
         std::optional<std::string> rest = afterNumber(value);
         int n = configInteger(value);
+        const std::string fallback = std::to_string(range.fallback);
         if (!rest) {
-            problem = problemOf(section, key, value,
-                                "not a whole number; " + std::to_string(range.fallback) + " is taken");
+            problem = problemOf(section, key, value, platform::tr("not a whole number; %s is taken", {fallback}));
         } else if (n < range.low || n > range.high) {
+            const std::string low = std::to_string(range.low), high = std::to_string(range.high);
             problem = problemOf(section, key, value,
-                                "outside " + std::to_string(range.low) + ".." + std::to_string(range.high) + "; " +
-                                    std::to_string(range.fallback) + " is taken");
+                                range.kind < 0 ? platform::tr("outside %s..%s; %s is taken", {low, high, fallback})
+                                               : platform::tr("outside %s..%s for server kind %s; %s is taken",
+                                                              {low, high, std::to_string(range.kind), fallback}));
         } else {
             taken = n;
             if (!rest->empty())
                 problem = problemOf(section, key, value,
-                                    "text after the number; " + std::to_string(n) + " is taken");
+                                    platform::tr("text after the number; %s is taken", {std::to_string(n)}));
         }
     }
     if (result) *result = taken;
@@ -127,7 +168,7 @@ std::optional<SettingProblem> serverKindProblem(int* result) {
     std::string value = readConfig("SERVFALA", "TIPOSAPI");
     if (!problem && !value.empty() && !isServerKind(kind))
         problem = problemOf("SERVFALA", "TIPOSAPI", value,
-                            "not a server kind (3, 4, 5 or 54); it speaks as kind 4");
+                            platform::tr("not a server kind (3, 4, 5 or 54); it speaks as kind 4"));
     if (result) *result = kind;
     return problem;
 }
@@ -136,6 +177,23 @@ int serverKindSetting() {
     int kind = 0;
     if (auto problem = serverKindProblem(&kind)) tellOnce(*problem);
     return kind;
+}
+
+std::vector<SettingProblem> choiceProblems() {
+    std::vector<SettingProblem> problems;
+    for (const ChoiceKey& k : choiceKeys)
+        for (int speed = k.perSpeed ? 1 : 0; speed <= (k.perSpeed ? 5 : 0); ++speed) {
+            std::string key = k.key + (k.perSpeed ? std::to_string(speed) : "");
+            std::string value, source;
+            if (readByTheConsole(k)) {
+                source = platform::profileSource(k.section, key, configFileName, value);
+            } else {
+                value = readConfig(k.section, key);
+                source = configValueSource(k.section, key);
+            }
+            if (!value.empty() && !k.accepted(value)) problems.push_back({source, k.section, key, value, platform::tr(k.reason)});
+        }
+    return problems;
 }
 
 std::vector<SettingProblem> numericSettingProblems() {

@@ -100,13 +100,13 @@ TEST_F(UserSettings, CheckListsEveryProblemOfTheSettingsInForce) {
          "INTERPAL1=10x\nLETRAS2=/naoexiste/letras2/\n",
          {": [TRADUTOR] VELOCIDADE=abc: not a whole number; 3 is taken",
           ": [SERVFALA] TIPOSAPI=7: not a server kind (3, 4, 5 or 54); it speaks as kind 4",
-          ": [SERVFALA] TOM=150: outside 0..99; 0 is taken",
+          ": [SERVFALA] TOM=150: outside 0..99 for server kind 7; 0 is taken",
           ": [SINTETIZADOR] PAUSAVIRG3=-150: outside 0..5000; 150 is taken",
           ": [SINTETIZADOR] INTERPAL1=10x: text after the number; 10 is taken",
           ": [SINTETIZADOR] LETRAS2=/naoexiste/letras2/: the folder /naoexiste/letras2/ does not exist"}},
         {"a voice the server lacks", "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=54\nVOZ=9999\nVELOCIDADE=-11\n",
          {": [SERVFALA] VOZ=9999: the speech server of kind 54 has ",
-          ": [SERVFALA] VELOCIDADE=-11: outside -10..10; 0 is taken"}},
+          ": [SERVFALA] VELOCIDADE=-11: outside -10..10 for server kind 54; 0 is taken"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
