@@ -127,10 +127,14 @@ std::optional<std::string> nearestName(const std::string& section, const std::st
     // Two slips at most, and fewer than half the name: "VOZ" is no slip of "TOM".
     std::optional<std::string> best;
     std::size_t bestDistance = std::min<std::size_t>(3, (upper.size() + 1) / 2);
+    bool tie = false;   // another speed's key is as near: the speed, not the name, is off
     for (const std::string& candidate : names) {
         std::size_t d = editDistance(upper, candidate);
-        if (d < bestDistance) best = candidate, bestDistance = d;
+        if (d < bestDistance) best = candidate, bestDistance = d, tie = false;
+        else if (d == bestDistance && best && best->substr(0, best->size() - 1) == candidate.substr(0, candidate.size() - 1))
+            tie = true;
     }
+    if (best && tie) best = best->substr(0, best->size() - 1) + "1..5";
     return best;
 }
 
