@@ -37,11 +37,12 @@ protected:
     }
     // The user's copy is read first; what it lacks comes from the installed file.
     int run(const std::vector<std::string>& arguments, const std::string& windowsDirectory = "",
-            const std::string& dataDirectory = "") {
-        return runProgram("kalimo", arguments,
-                          {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config", "XDG_CONFIG_DIRS=" + dir + "/none",
-                           "KALIMO_WINDIR=" + windowsDirectory, "KALIMO_DATADIR=" + dataDirectory},
-                          dir + "/out.txt", dir + "/err.txt");
+            const std::string& dataDirectory = "", const std::vector<std::string>& language = {}) {
+        std::vector<std::string> environment = {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config",
+                                                "XDG_CONFIG_DIRS=" + dir + "/none", "KALIMO_WINDIR=" + windowsDirectory,
+                                                "KALIMO_DATADIR=" + dataDirectory};
+        environment.insert(environment.end(), language.begin(), language.end());
+        return runProgram("kalimo", arguments, environment, dir + "/out.txt", dir + "/err.txt");
     }
     std::string speak(const std::string& text) {
         fs::remove(dir + "/x.wav");
@@ -139,6 +140,23 @@ TEST_F(UserSettings, CheckListsEveryProblemOfTheSettingsInForce) {
         for (char ch : out) count += ch == '\n';
         EXPECT_EQ(count, c.lines.empty() ? 1u : c.lines.size()) << out;
     }
+}
+
+// A Brazilian user reads every problem in Portuguese, at run time as in the check.
+TEST_F(UserSettings, ProblemsAreToldInTheLanguageOfTheLocale) {
+    const std::vector<std::string> portuguese = {"LANG=pt_BR.UTF-8", "LC_ALL=", "LC_MESSAGES="};
+    settings("[TRADUTOR]\nVELOCIDADE=9\nVELOCIDAD=1\nSAPI=talvez\n[SERVFALA]\nTIPOSAPI=3\nTOM=12\n[TRADUTO]\n");
+    EXPECT_EQ(run({"config", "--check"}, "", "", portuguese), 1);
+    for (const char* told : {"[TRADUTOR] VELOCIDADE=9: fora de 1..5; vale 3",
+                             "[TRADUTOR] VELOCIDAD=1: essa chave não existe: ela não é lida; você quis dizer VELOCIDADE?",
+                             "[TRADUTOR] SAPI=talvez: nem S nem N; fala um servidor de fala, como com S",
+                             "[SERVFALA] TOM=12: fora de -11..11 para o servidor do tipo 3; vale 0",
+                             "[TRADUTO]: essa seção não existe: suas chaves não são lidas; você quis dizer [TRADUTOR]?"})
+        EXPECT_NE(output().find(userFile + ": " + told), std::string::npos) << told << "\n" << output();
+    settings("[TRADUTOR]\nVELOCIDADE=9\n");
+    fs::remove(dir + "/x.wav");
+    EXPECT_EQ(run({"speak", "oi", "-w", dir + "/x.wav"}, "", "", portuguese), 0);
+    EXPECT_NE(errors().find(userFile + ": [TRADUTOR] VELOCIDADE=9: fora de 1..5; vale 3"), std::string::npos) << errors();
 }
 
 // Reading passes over names it does not know, whatever the check says of them: the
