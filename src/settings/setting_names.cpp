@@ -101,6 +101,14 @@ std::string didYouMean(const std::string& reason, const std::optional<std::strin
     if (!near) return reason;
     return reason + (section ? platform::tr("; did you mean [%s]?", {*near}) : platform::tr("; did you mean %s?", {*near}));
 }
+
+std::string unknownKeyReason(const std::string& section, const std::string& key) {
+    // A key put under the wrong heading is the likeliest slip of all.
+    for (const KnownSection& other : knownSections())
+        if (isKnownKey(other.name, key))
+            return platform::tr("no such key here: it is read in [%s]", {other.name});
+    return didYouMean(platform::tr("no such key: it is not read"), nearestName(section, key), false);
+}
 }  // namespace
 
 bool isKnownSection(const std::string& section) { return sectionNamed(section) != nullptr; }
@@ -170,9 +178,7 @@ std::vector<SettingProblem> namingProblems(const std::string& file, const std::s
             problems.push_back({file, "", "", "",
                                 platform::tr("%s comes before any section and is not read", {key + "=" + value})});
         else if (known && !isKnownKey(section, key))
-            problems.push_back({file, section, key, value,
-                                didYouMean(platform::tr("no such key: it is not read"), nearestName(section, key),
-                                           false)});
+            problems.push_back({file, section, key, value, unknownKeyReason(section, key)});
     }
     if (!anySection && problems.empty() && anyLine)
         problems.push_back({file, "", "", "", platform::tr("not a settings file: it holds no [SECTION]")});
