@@ -11,6 +11,7 @@
 #include "servers/dispatch.h"
 #include "settings/config.h"
 #include "settings/config_value.h"
+#include "settings/setting_choices.h"
 #include "settings/setting_names.h"
 #include "settings/setting_ranges.h"
 #include "settings/start_directory.h"

@@ -60,10 +60,6 @@ int integerSetting(const std::string& section, const std::string& key, IntegerRa
 std::optional<SettingProblem> serverKindProblem(int* result = nullptr);
 int serverKindSetting();
 
-// Every value of a key that takes one of a few words (S or N, a kind of shortcut) and
-// is none of them, with what it counts as.
-std::vector<SettingProblem> choiceProblems();
-
 // Every problem of the numeric settings in force: the speed, the server's kind, voice
 // number, speed and pitch, and each numeric key of the five speeds.
 std::vector<SettingProblem> numericSettingProblems();
