@@ -12,6 +12,8 @@
 namespace settings {
 
 namespace {
+// Every section and key some program reads. A key that a program starts to read is
+// added here too, or the check calls it unknown.
 struct KnownSection {
     const char* name;
     std::vector<std::string> keys;   // a key ending in '#' stands for the five speeds' keys
