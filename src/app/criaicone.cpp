@@ -89,8 +89,12 @@ bool shortcutDialogue() {
         if (program.empty()) return giveUp();
         program = completedPath(program);
     } while (refusedPath(program, "O nome do programa tem um caractere de controle"));
-    // Said once; a shortcut to a program that is not there yet is still made.
-    if (!platform::fileExists(program) && !platform::isDirectory(program)) refuse("O programa não existe");
+    // Said once; a shortcut to a program that is not there yet is still made. A folder
+    // starts nothing, which the user hears the same way.
+    if (platform::isDirectory(program))
+        refuse("Isso é uma pasta, não um programa");
+    else if (!platform::fileExists(program))
+        refuse("O programa não existe");
 
     // A name that cannot be a file name is refused where it is typed, and asked again.
     std::string name;
@@ -109,7 +113,8 @@ bool shortcutDialogue() {
         speech::readLineSpoken(workingDirectory);
         workingDirectory = platform::withHomeExpanded(workingDirectory);
     } while (refusedPath(workingDirectory, "O nome da pasta tem um caractere de controle"));
-    if (!workingDirectory.empty() && !platform::isDirectory(workingDirectory)) refuse("O diretório não existe");
+    if (!workingDirectory.empty() && !platform::isDirectory(workingDirectory))
+        refuse(platform::fileExists(workingDirectory) ? "Isso não é uma pasta" : "O diretório não existe");
 
     std::uint8_t letter, extended;
     for (;;) {
