@@ -369,10 +369,14 @@ TEST_F(Criaicone, TemporaryFilesOfKilledRunsAreSwept) {
     EXPECT_TRUE(fs::is_directory(desktop + "/.kalimo-" + d + "-1-1.tmp"));
 }
 
+// The program's own lines carry its own name, and advise nothing that is so already.
 TEST_F(Criaicone, ABadKeyScriptNamesItsLine) {
     Outcome r = run("type prog\nkey Ctrl+Nope\n");
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.errors.find("line 2"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("criaicone: no console can be opened"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("kalimo:"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("set KALIMO_CONSOLE=headless"), std::string::npos) << r.errors;
 }
 
 TEST_F(Criaicone, AScriptThatEndsEarlyIsReported) {
