@@ -41,8 +41,7 @@ std::string cardFailure;
 void noSoundCard(const std::string& why) {
     if (cardOpened || !cardFailure.empty()) return;
     cardFailure = why.empty() ? "the host gives no reason" : why;
-    std::fprintf(stderr, "%s: no sound device can be opened (%s); nothing is heard\n", programLabel(),
-                 cardFailure.c_str());
+    sayNoSoundCard();
 }
 
 bool headlessConsole() {
@@ -170,6 +169,12 @@ unsigned waveOutClose(WaveOutHandle device) {
 }
 
 std::string soundCardMissing() { return cardOpened ? std::string() : cardFailure; }
+
+void sayNoSoundCard() {
+    const std::string why = soundCardMissing();
+    if (!why.empty())
+        std::fprintf(stderr, "%s: no sound device can be opened (%s); nothing is heard\n", programLabel(), why.c_str());
+}
 
 void resetWaveOut() {
     for (auto& [handle, open] : devices) open.device->close();

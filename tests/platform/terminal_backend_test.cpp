@@ -660,9 +660,20 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
 }
 
 // criaicone with no sound device cannot speak: it says so on the screen and once on
-// stderr with the host's reason, and the questions go on there.
+// stderr with the host's reason, and the questions go on there. A program that had
+// the terminal as its screen says it on the terminal given back, where it is read.
 TEST(TerminalBackendInTmux, CriaiconeWithoutASoundDeviceSaysSoAndGoesOn) {
     SKIP_WITHOUT_TMUX();
+    {
+        Pane play(100, 30,
+                  "HOME=\"$DIR\" XDG_CACHE_HOME=\"$DIR/cache\" KALIMO_CONSOLE=terminal SDL_AUDIODRIVER=nenhum " +
+                      shellWord(std::string(KALIMO_BIN_DIR) + "/kalimo") + " play " +
+                      shellWord(std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras/_49.wav"));
+        EXPECT_EQ(play.status(), 1) << play.screen();
+        ASSERT_TRUE(play.shows("kalimo: no sound device can be opened (")) << play.screen();
+        const std::string screen = play.screen();
+        EXPECT_EQ(screen.find("no sound device", screen.find("no sound device") + 1), std::string::npos) << screen;
+    }
     const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
     Pane pane(100, 30,
               "cd \"$DIR\" && HOME=\"$DIR\" XDG_CONFIG_HOME=\"$DIR/.config\" XDG_DESKTOP_DIR=\"$DIR/Desktop\" "
