@@ -665,7 +665,7 @@ TEST(TerminalBackendInTmux, CriaiconeWithoutASoundDeviceSaysSoAndGoesOn) {
     SKIP_WITHOUT_TMUX();
     {
         Pane play(100, 30,
-                  "HOME=\"$DIR\" XDG_CACHE_HOME=\"$DIR/cache\" KALIMO_CONSOLE=terminal SDL_AUDIODRIVER=nenhum " +
+                  "HOME=\"$DIR\" XDG_CACHE_HOME=\"$DIR/cache\" KALIMO_CONSOLE=terminal KALIMO_AUDIO=sdl SDL_AUDIODRIVER=nenhum " +
                       shellWord(std::string(KALIMO_BIN_DIR) + "/kalimo") + " play " +
                       shellWord(std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras/_49.wav"));
         EXPECT_EQ(play.status(), 1) << play.screen();
