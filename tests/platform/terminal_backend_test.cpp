@@ -271,10 +271,9 @@ TEST(TerminalKeyParser, SystemKeys) {
 
 TEST(TerminalScreenWriter, SendsOnlyChangedCellsWithColoursOnce) {
     CellSurface surface;
-    surface.setCellSize(1, 1);
     surface.resize(3, 2);
     const std::uint8_t ab[] = {'a', 0xe1};
-    surface.textOut(0, 0, ab, 2, Rgb{255, 0, 0}, Rgb{0, 0, 255});
+    surface.write(0, 0, ab, 2, Rgb{255, 0, 0}, Rgb{0, 0, 255});
     TerminalScreenWriter writer;
     TerminalCaret caret;
     std::string first = writer.frame(surface, 80, 24, caret);
@@ -287,9 +286,9 @@ TEST(TerminalScreenWriter, SendsOnlyChangedCellsWithColoursOnce) {
 
     // One changed cell: a jump and its glyph; the colours the terminal already has are not sent.
     const std::uint8_t z[] = {'z'};
-    surface.textOut(2, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 0});
+    surface.write(1, 2, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 0});
     EXPECT_EQ(writer.frame(surface, 80, 24, caret), "\x1b[2;3Hz");
-    surface.textOut(1, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 255});
+    surface.write(1, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 255});
     EXPECT_EQ(writer.frame(surface, 80, 24, caret), "\x1b[2;2H" + blue + "z");
 
     // A terminal smaller than the grid gets what fits; the caret shows the cursor.
@@ -657,6 +656,39 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
     ASSERT_TRUE(platform::loadShellLink(pane.dir() + "/Desktop/Nome.lnk", link, &error)) << error;
     EXPECT_EQ(link.workingDirectory, pasted.substr(0, 255));
     EXPECT_EQ(link.hotKey, 0) << "a pasted letter answered the hot-key question";
+}
+
+// criaicone with no sound device cannot speak: it says so on the screen and once on
+// stderr with the host's reason, and the questions go on there. A program that had
+// the terminal as its screen says it on the terminal given back, where it is read.
+TEST(TerminalBackendInTmux, CriaiconeWithoutASoundDeviceSaysSoAndGoesOn) {
+    SKIP_WITHOUT_TMUX();
+    {
+        Pane play(100, 30,
+                  "HOME=\"$DIR\" XDG_CACHE_HOME=\"$DIR/cache\" KALIMO_CONSOLE=terminal KALIMO_AUDIO=sdl SDL_AUDIODRIVER=nenhum " +
+                      shellWord(std::string(KALIMO_BIN_DIR) + "/kalimo") + " play " +
+                      shellWord(std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras/_49.wav"));
+        EXPECT_EQ(play.status(), 1) << play.screen();
+        ASSERT_TRUE(play.shows("kalimo: no sound device can be opened (")) << play.screen();
+        const std::string screen = play.screen();
+        EXPECT_EQ(screen.find("no sound device", screen.find("no sound device") + 1), std::string::npos) << screen;
+    }
+    const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
+    Pane pane(100, 30,
+              "cd \"$DIR\" && HOME=\"$DIR\" XDG_CONFIG_HOME=\"$DIR/.config\" XDG_DESKTOP_DIR=\"$DIR/Desktop\" "
+              "KALIMO_WINDIR= KALIMO_CONSOLE=terminal KALIMO_AUDIO=sdl SDL_AUDIODRIVER=nenhum " +
+                  shellWord(criaicone) + " 2> \"$DIR/err\"");
+    ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
+    EXPECT_NE(pane.screen().find("Sem som: nenhum dispositivo de som pôde ser aberto"), std::string::npos)
+        << pane.screen();
+    pane.keys("Escape");
+    EXPECT_EQ(pane.status(), 0) << pane.screen();
+    const std::string errors = pane.file("err");
+    const std::string said = "criaicone: no sound device can be opened (";
+    const std::size_t at = errors.find(said);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said, at + 1), std::string::npos) << errors;
+    EXPECT_NE(errors.find("nenhum", at), std::string::npos) << errors;
 }
 
 // criaicone on a terminal: Ctrl+Space (Ctrl alone where the terminal cannot report
