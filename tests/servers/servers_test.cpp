@@ -145,7 +145,7 @@ TEST_F(Servers, VoiceNumberOutOfTheListTakesTheFirstVoiceAtRateZero) {
         servers::VoiceServer& s = servers::runtimeVoices();
         EXPECT_TRUE(s.open(voice, rate, 0, ""));
         s.speak(sentence);
-        while (s.busy()) console::pumpMessages();
+        while (s.busy(0)) console::pumpMessages();
         s.close();
         return engineSound().samples;
     };
@@ -160,7 +160,7 @@ TEST_F(Servers, VoiceNumberOutOfTheListTakesTheFirstVoiceAtRateZero) {
     servers::VoiceServer& s = servers::runtimeVoices();
     ASSERT_TRUE(s.open(1, 0, 0, ""));
     s.speak("");
-    while (s.busy()) console::pumpMessages();
+    while (s.busy(0)) console::pumpMessages();
     EXPECT_EQ(engineSound().loud, 0u);
     s.close();
 }
@@ -224,6 +224,43 @@ TEST_F(Servers, EngineModeNumberPastTheEndSelectsTheLast) {
     std::size_t last = sound(static_cast<int>(modes.size()));
     EXPECT_TRUE(same(sound(static_cast<int>(modes.size()) + 7), last));
     EXPECT_FALSE(same(sound(1), last));
+}
+
+// The host's list of modes, failing at its `failAt`-th mode (from 1) after every reset.
+class FailingModes : public platform::speech::EngineEnumerator {
+public:
+    explicit FailingModes(int failAt) : modes_(platform::speech::createEngineEnumerator()), failAt_(failAt) {}
+    void reset() override {
+        modes_->reset();
+        asked_ = 0;
+    }
+    Next next(platform::speech::EngineModeInfo& mode) override {
+        return ++asked_ == failAt_ ? Next::failed : modes_->next(mode);
+    }
+    std::unique_ptr<platform::speech::EngineCentral> select(const std::string& id,
+                                                            platform::speech::EngineAudio& audio) override {
+        return modes_->select(id, audio);
+    }
+
+private:
+    std::unique_ptr<platform::speech::EngineEnumerator> modes_;
+    int failAt_;
+    int asked_ = 0;
+};
+
+TEST_F(Servers, AModeListThatFailsBeforeTheVoiceFailsTheOpen) {
+    ASSERT_GT(servers::serverVoices(servers::kind::engineModes).size(), 3u);
+    servers::EngineServer e([] { return std::make_unique<FailingModes>(2); });
+    EXPECT_TRUE(e.open(1, 0, 0, ""));   // the first mode comes before the failure
+    e.close();
+    for (int voice : {2, 3}) {
+        EXPECT_FALSE(e.open(voice, 0, 0, "")) << voice;
+        e.speak("um");   // nothing is open: nothing sounds
+        console::pumpMessages();
+        EXPECT_FALSE(e.busy(0));
+        e.close();
+    }
+    EXPECT_EQ(engineSound().samples, 0u);
 }
 
 TEST_F(Servers, PendingCountNeverGoesBelowZero) {
