@@ -61,7 +61,7 @@ class Servers : public VoiceTest {
 protected:
     void TearDown() override {
         servers::serverClose();
-        sound::serverActive = false;
+        sound::state().serverActive = false;
         VoiceTest::TearDown();
     }
     // speechInit with a server configured in KALIMO.INI.
@@ -87,7 +87,7 @@ TEST_F(Servers, ConfiguredEngineSpeaksEveryTextThroughTheWaveDevice) {
     for (const char* kind : {"54", "4"}) {
         cap::clearCapture();
         configure(std::string("TIPOSAPI=") + kind);
-        ASSERT_TRUE(sound::serverActive) << kind;
+        ASSERT_TRUE(sound::state().serverActive) << kind;
         std::uint64_t start = hl::now();
         speech::speakText(sentence);
         sound::waitWhileSpeaking();
@@ -307,7 +307,7 @@ TEST_F(DesktopService, SpeaksListsVoicesAndStops) {
 
     configure("TIPOSAPI=5\nVOZ=2\nVELOCIDADE=3");
 #endif
-    ASSERT_TRUE(sound::serverActive);
+    ASSERT_TRUE(sound::state().serverActive);
     servers::serverSpeak("oi");   // on the null device it may be over at once
     double took = secondsOf([&] { waitForSilence(); });
     EXPECT_LT(took, 2.0);   // the service reported the end
@@ -328,7 +328,7 @@ TEST_F(DesktopService, SpeaksListsVoicesAndStops) {
 TEST_F(DesktopService, NoServiceMeansTheBuiltInVoiceWithinASecond) {
     useAddress(deadSpeechAddress());
     double took = secondsOf([&] { configure("TIPOSAPI=5"); });
-    EXPECT_FALSE(sound::serverActive);
+    EXPECT_FALSE(sound::state().serverActive);
     EXPECT_LT(took, 1.0);
     EXPECT_FALSE(servers::serverOpen(1, 0, 0, dir + "/x.wav", servers::kind::voiceObjects));   // no file stream
 }
@@ -388,10 +388,10 @@ TEST_F(Servers, AnEngineWhoseVoiceFileIsCutShortMidRunLeavesTheBuiltInVoiceSpeak
                                     << copy << "/br4\"\n";
     tts::readEngineSettings();
     configure("TIPOSAPI=3");
-    ASSERT_TRUE(sound::serverActive) << tts::engineOpenFailure();
+    ASSERT_TRUE(sound::state().serverActive) << tts::engineOpenFailure();
     speech::speakText("bom dia");
     sound::waitWhileSpeaking();
-    ASSERT_TRUE(sound::serverActive);
+    ASSERT_TRUE(sound::state().serverActive);
 
     std::filesystem::resize_file(copy + "/br4", 4096);
     cap::clearCapture();
@@ -401,7 +401,7 @@ TEST_F(Servers, AnEngineWhoseVoiceFileIsCutShortMidRunLeavesTheBuiltInVoiceSpeak
     speech::speakText("Qual o nome?");
     sound::waitWhileSpeaking();
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(sound::serverActive);
+    EXPECT_FALSE(sound::state().serverActive);
     EXPECT_NE(errors.find("the speech server of kind 3 stopped working; speaking with the built-in voice"),
               std::string::npos) << errors;
     EXPECT_NE(errors.find("no longer gives its samples"), std::string::npos) << errors;
