@@ -113,8 +113,8 @@ bool openServer(int kind) {
     sound::state().serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
     sound::state().serverType = kind;
     if (!sound::state().serverActive) {
-        std::fprintf(stderr, "kalimo: the speech server of kind %d cannot be opened; speaking with the built-in "
-                             "voice (%s)\n", kind, servers::serverOpenFailure(kind).c_str());
+        std::fprintf(stderr, "%s: the speech server of kind %d cannot be opened; speaking with the built-in "
+                             "voice (%s)\n", platform::programLabel(), kind, servers::serverOpenFailure(kind).c_str());
         speakText(platform::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
     }
     return sound::state().serverActive;
@@ -125,8 +125,8 @@ void leaveFailedServer() {
     if (why.empty()) why = "it did not take a text";
     servers::serverAbandon();
     sound::state().serverActive = false;
-    std::fprintf(stderr, "kalimo: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
-                 sound::state().serverType, why.c_str());
+    std::fprintf(stderr, "%s: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
+                 platform::programLabel(), sound::state().serverType, why.c_str());
     speakText(platform::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }
 
