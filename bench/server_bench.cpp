@@ -145,8 +145,8 @@ int stop(int runs) {
     report("WAV player: key -> silence", player);
     for (int kind : {54, 4}) {
         if (!servers::serverOpen(1, 0, 0, "", kind)) return 1;
-        sound::serverActive = true;
-        sound::serverType = kind;
+        sound::state().serverActive = true;
+        sound::state().serverType = kind;
         std::vector<double> ours;
         for (int i = 0; i < runs; ++i) {
             servers::serverSpeak(spoken());
@@ -156,7 +156,7 @@ int stop(int runs) {
             ours.push_back(silentAfterMs(presser, keyAt));
         }
         servers::serverClose();
-        sound::serverActive = false;
+        sound::state().serverActive = false;
         std::string what = "kind " + std::to_string(kind) + ": key -> silence";
         report(what.c_str(), ours);
         std::printf("  difference of medians %+.2f ms (target <= +5)\n", median(ours) - median(player));

@@ -5,7 +5,9 @@
 // edges of each utterance: where the first audible sample comes (above -40 dB of full
 // scale) and how much silence follows the last.
 //
-//   build/bin/tts_dropout_bench [-v]      (-v: every sentence, and where its dropouts are)
+//   build/bin/tts_dropout_bench [-v] [--goals]
+//     -v: every sentence, and where its dropouts are; --goals: ends with 1 when the
+//     engine has more dropouts than espeak-ng
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -109,7 +111,11 @@ bool peer(const std::string& text, Sound& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool verbose = argc > 1 && std::strcmp(argv[1], "-v") == 0;
+    bool verbose = false, goals = false;
+    for (int i = 1; i < argc; ++i) {
+        verbose = verbose || std::strcmp(argv[i], "-v") == 0;
+        goals = goals || std::strcmp(argv[i], "--goals") == 0;
+    }
     platform::headless::resetWorld();
     console::startUp();
     if (!tts::ttsOpen(0, 0, 0, "")) {
@@ -150,5 +156,9 @@ int main(int argc, char** argv) {
                     f->dropouts / std::max(f->seconds, 1e-9), median(f->leads), largest(f->leads), median(f->tails),
                     largest(f->tails));
     std::printf("engine dropouts - espeak-ng's = %d (target <= 0)\n", o.dropouts - p.dropouts);
+    if (goals && o.dropouts > p.dropouts) {
+        std::fprintf(stderr, "goal missed: the engine has more dropouts than espeak-ng\n");
+        return 1;
+    }
     return 0;
 }

@@ -19,7 +19,10 @@ of a type):
                120 ms or more inside the sentence (a continuation rise is positive)
   long, lists  range: 5th to 95th percentile of F0 (goal >= 4)
 
-  bench/tts/tune.py [--kalimo build/bin/kalimo] [--keep DIR]
+With --goals, ends with 1 when the engine misses a goal above (or has no declination,
+or no rise before a comma).
+
+  bench/tts/tune.py [--kalimo build/bin/kalimo] [--keep DIR] [--goals]
 """
 
 import argparse
@@ -132,6 +135,7 @@ def main():
     ap.add_argument("--sentences", default=os.path.join(HERE, "sentences.tsv"))
     ap.add_argument("--keep", help="keep the WAV files in this folder")
     ap.add_argument("--each", action="store_true", help="print the figures of every sentence")
+    ap.add_argument("--goals", action="store_true", help="fail when the engine misses a goal")
     args = ap.parse_args()
     kalimo = args.kalimo or (sorted(glob.glob(os.path.join(ROOT, "build*", "bin", "kalimo")), key=os.path.getmtime) or [None])[-1]
     if not kalimo:
@@ -162,25 +166,32 @@ def main():
         vals = [b for f in table[who].get("list", []) for b in f["before_pause"]]
         return float(np.mean(vals)) if vals else float("nan")
 
+    # (figure, how it is measured, the engine's goal or None)
     lines = [
-        ("statements: end (goal <= -2 st)", lambda w: mean(w, "stat", "end")),
-        ("statements: slope, st/s (declination < 0)", lambda w: mean(w, "stat", "slope")),
-        ("yes/no: peak of the last 30 % (goal >= +2 st)", lambda w: mean(w, "yn", "peak")),
-        ("yes/no: end", lambda w: mean(w, "yn", "end")),
-        ("yes/no: fall after the peak (peak - end)", lambda w: mean(w, "yn", "peak") - mean(w, "yn", "end")),
+        ("statements: end (goal <= -2 st)", lambda w: mean(w, "stat", "end"), lambda v: v <= -2),
+        ("statements: slope, st/s (declination < 0)", lambda w: mean(w, "stat", "slope"), lambda v: v < 0),
+        ("yes/no: peak of the last 30 % (goal >= +2 st)", lambda w: mean(w, "yn", "peak"), lambda v: v >= 2),
+        ("yes/no: end", lambda w: mean(w, "yn", "end"), None),
+        ("yes/no: fall after the peak (peak - end)", lambda w: mean(w, "yn", "peak") - mean(w, "yn", "end"), None),
         ("statement/question contrast (yes/no peak - statement end)",
-         lambda w: mean(w, "yn", "peak") - mean(w, "stat", "end")),
-        ("wh: end (goal <= 0 st)", lambda w: mean(w, "wh", "end")),
-        ("exclamations: peak of the last 30 %", lambda w: mean(w, "excl", "peak")),
-        ("exclamations: peak - end", lambda w: mean(w, "excl", "peak") - mean(w, "excl", "end")),
-        ("lists: before a comma (rise > 0)", before_comma),
-        ("long sentences: range (goal >= 4 st)", lambda w: mean(w, "long", "range")),
-        ("lists: range", lambda w: mean(w, "list", "range")),
+         lambda w: mean(w, "yn", "peak") - mean(w, "stat", "end"), None),
+        ("wh: end (goal <= 0 st)", lambda w: mean(w, "wh", "end"), lambda v: v <= 0),
+        ("exclamations: peak of the last 30 %", lambda w: mean(w, "excl", "peak"), None),
+        ("exclamations: peak - end", lambda w: mean(w, "excl", "peak") - mean(w, "excl", "end"), None),
+        ("lists: before a comma (rise > 0)", before_comma, lambda v: v > 0),
+        ("long sentences: range (goal >= 4 st)", lambda w: mean(w, "long", "range"), lambda v: v >= 4),
+        ("lists: range", lambda w: mean(w, "list", "range"), None),
     ]
     print(f"tune of {len(rows)} sentences, semitones against each sentence's median F0")
     print(f"  {'':60} {'kalimo':>8} {'espeak-ng':>10}")
-    for name, fn in lines:
-        print(f"  {name:60} {fn('kalimo'):+8.1f} {fn('espeak-ng'):+10.1f}")
+    missed = []
+    for name, fn, goal in lines:
+        ours = fn('kalimo')
+        print(f"  {name:60} {ours:+8.1f} {fn('espeak-ng'):+10.1f}")
+        if goal and not goal(ours):   # a figure that could not be measured (nan) misses too
+            missed.append(f"{name}: {ours:+.1f}")
+    if args.goals and missed:
+        sys.exit("goals missed:\n  " + "\n  ".join(missed))
 
 
 if __name__ == "__main__":

@@ -6,8 +6,9 @@ Both sides are read as in bench/tts/quality.py (`kalimo pho` for ours, `espeak-n
 -q -x` for the peer) and reduced to the same phoneme set; a word is right when its sounds
 equal the table's and its stressed vowel is the table's, counted from the end of the word.
 Figures per section of the table, then the total, then the words either side gets wrong.
+With --goal, ends with 1 when fewer than that percentage of the table is fully right.
 
-  bench/tts/word_table.py [--table bench/tts/words.tsv] [--kalimo build/bin/kalimo] [--show 99]
+  bench/tts/word_table.py [--table bench/tts/words.tsv] [--kalimo build/bin/kalimo] [--show 99] [--goal 95]
 """
 
 import argparse
@@ -63,6 +64,7 @@ def main():
     ap.add_argument("--table", default=os.path.join(HERE, "words.tsv"))
     ap.add_argument("--kalimo")
     ap.add_argument("--show", type=int, default=99, help="list this many words that either side gets wrong")
+    ap.add_argument("--goal", type=float, help="fail below this percentage of words fully right")
     args = ap.parse_args()
     kalimo = args.kalimo or (sorted(glob.glob(os.path.join(ROOT, "build*", "bin", "kalimo")), key=os.path.getmtime) or [None])[-1]
     if not kalimo:
@@ -94,6 +96,11 @@ def main():
     for word, ok_a, ok_b, truth, stress, a, b in wrong[:args.show]:
         print(f"  {'-' if ok_a else 'K'}{'-' if ok_b else 'E'} {word:12} table {show(truth, stress):28} "
               f"kalimo {show(*a):28} espeak-ng {show(*b)}")
+
+    if args.goal is not None:
+        share = 100.0 * sum(v[1] for v in sections.values()) / len(rows)
+        if share < args.goal:
+            sys.exit(f"goal missed: {share:.1f}% of the table fully right, goal {args.goal:g}%")
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/setting_ranges.h"
-#include "sound/pauses.h"
+#include "sound/state.h"
 #include "sound/sound.h"
 
 namespace diphone {
@@ -201,9 +201,9 @@ void applySpeedSettings(int speed) {
         db.settings.letters += platform::pathSeparator;
     audio::wavCutSpeech = on("CORTAFALA");
     audio::wavRapid = on("RAPIDINHO");
-    sound::punctuationPauses.fullStop = number("PAUSAPONTO");
-    sound::punctuationPauses.comma = number("PAUSAVIRG");
-    sound::punctuationPauses.colon = number("PAUSADOISPONTOS");
+    sound::state().punctuationPauses.fullStop = number("PAUSAPONTO");
+    sound::state().punctuationPauses.comma = number("PAUSAVIRG");
+    sound::state().punctuationPauses.colon = number("PAUSADOISPONTOS");
 }
 
 int openDiphoneDatabase() {

@@ -1,8 +1,8 @@
-// One interface over the speech servers. The configured kind ("TIPOSAPI") chooses
-// the server: the Portuguese TTS engine, the two voice-object servers (the desktop's
-// speech service and the in-process engine) or the engine-mode server for any other
-// number. A server that cannot be opened leaves speech to the recorded and diphone
-// path.
+// The speech servers' entry points. The configured kind ("TIPOSAPI") chooses the
+// server once, at the open: the Portuguese TTS engine, the two voice-object servers
+// (the desktop's speech service and the in-process engine) or the engine-mode server
+// for any other number, each a SpeechOutput; every later call goes to the one chosen.
+// A server that cannot be opened leaves speech to the recorded and diphone path.
 #pragma once
 
 #include <string>

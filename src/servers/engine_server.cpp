@@ -41,26 +41,28 @@ bool EngineServer::openInCurrentDirectory(int voice, int speed, int pitch, const
             return false;
         }
     }
-    enumerator_ = speech::createEngineEnumerator();
+    enumerator_ = modes_();
     if (!enumerator_) {
         audio_.reset();
         return false;
     }
     enumerator_->reset();
+    // The list is asked voice-number times; once exhausted it delivers nothing more,
+    // and the last mode found stays the one selected.
     speech::EngineModeInfo mode;
     bool any = false;
     for (int i = 0; i < voice; ++i) {
         speech::EngineModeInfo next;
         speech::EngineEnumerator::Next got = enumerator_->next(next);
-        if (got == speech::EngineEnumerator::Next::failed) break;
-        if (got == speech::EngineEnumerator::Next::none) {
-            if (any) continue;   // exhausted: the last mode stays selected
+        if (got == speech::EngineEnumerator::Next::failed) {
+            any = false;   // a list that fails part-way names no mode
             break;
         }
+        if (got == speech::EngineEnumerator::Next::none) break;
         mode = next;
         any = true;
     }
-    if (any) engine_ = enumerator_->select(mode.modeId, *audio_);
+    engine_ = any ? enumerator_->select(mode.modeId, *audio_) : nullptr;
     if (!engine_) {
         audio_.reset();
         enumerator_.reset();
@@ -81,20 +83,21 @@ bool EngineServer::openInCurrentDirectory(int voice, int speed, int pitch, const
     return true;
 }
 
-void EngineServer::speak(const std::string& text) {
+bool EngineServer::speak(const std::string& text) {
     std::size_t first = 0, last = text.size();
     while (first < last && blankOrControl(text[first])) ++first;
     while (last > first && blankOrControl(text[last - 1])) --last;
-    if (first == last) return;
+    if (first == last) return true;
     std::string t = text.substr(first, last - first);
     if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') t += '.';   // a lone digit is read as a number
-    if (!engine_ || (audio::wavStopOnKey && console::keyAvailable())) return;
+    if (!engine_ || (audio::wavStopOnKey && console::keyAvailable())) return true;
     if (pendingCount_ > 0) console::sleepPump(queuedTextWaitMs);
     if (t.size() > longestText) t.resize(longestText);
     if (!engine_->textData(t, bufferSink_.get())) stop();
+    return true;
 }
 
-bool EngineServer::busy(int mode) const { return mode == 1 ? pendingCount_ > 0 : pendingCount_ > 0 || playing_; }
+bool EngineServer::busy(int mode) { return mode == 1 ? pendingCount_ > 0 : pendingCount_ > 0 || playing_; }
 
 void EngineServer::stop() {
     // Silence first, then let the engine's last notices come in: a key must cut the
@@ -116,6 +119,21 @@ void EngineServer::close() {
     bufferSink_.reset();
     enumerator_.reset();
     audio_.reset();
+}
+
+std::string EngineServer::openFailure(int kind) const {
+    return "no engine mode of kind " + std::to_string(kind) + " can be opened";
+}
+
+std::vector<std::string> EngineServer::voices() {
+    std::vector<std::string> names;
+    if (auto modes = modes_()) {
+        modes->reset();
+        speech::EngineModeInfo mode;
+        while (modes->next(mode) == speech::EngineEnumerator::Next::mode)
+            names.push_back(mode.modeName + " (" + mode.language + ")");
+    }
+    return names;
 }
 
 EngineServer& engineModes() {

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/speech/engine_modes.h"
+#include "servers/speech_output.h"
 
 namespace servers {
 
@@ -39,16 +42,27 @@ private:
     EngineServer& server_;
 };
 
-class EngineServer {
+class EngineServer : public SpeechOutput {
 public:
-    // Mode 0 and 1 are the first; a number past the last mode selects the last.
-    // Speed and pitch 0 leave the engine's own.
-    bool open(int voice, int speed, int pitch, const std::string& file);
-    void speak(const std::string& text);
+    using Enumerators = std::function<std::unique_ptr<platform::speech::EngineEnumerator>()>;
+    // The modes come from the enumerators `modes` makes: the host's engines unless told.
+    explicit EngineServer(Enumerators modes = platform::speech::createEngineEnumerator) : modes_(std::move(modes)) {}
+
+    // Mode 0 and 1 are the first; a number past the last mode selects the last. A
+    // list that fails before the mode is reached fails the open. Speed and pitch 0
+    // leave the engine's own.
+    bool open(int voice, int speed, int pitch, const std::string& file) override;
+    // Always taken: a text the engine refuses stops its speech, and nothing is reported.
+    bool speak(const std::string& text) override;
     // mode 1: text still queued; any other: queued text or sound still playing.
-    bool busy(int mode) const;
-    void stop();
-    void close();
+    bool busy(int mode) override;
+    void stop() override;
+    void close() override;
+    std::string failure() const override { return ""; }
+    void abandon() override { close(); }
+    std::string openFailure(int kind) const override;
+    // Every mode, with its language.
+    std::vector<std::string> voices() override;
 
     int pendingCount() const { return pendingCount_; }
     bool playing() const { return playing_; }
@@ -58,6 +72,7 @@ private:
     friend class TTSBufNotifySink;
     bool openInCurrentDirectory(int voice, int speed, int pitch, const std::string& file);
 
+    Enumerators modes_;
     std::unique_ptr<platform::speech::EngineAudio> audio_;
     std::unique_ptr<platform::speech::EngineEnumerator> enumerator_;
     std::unique_ptr<platform::speech::EngineCentral> engine_;

@@ -48,7 +48,7 @@ bool VoiceServer::speak(const std::string& text) {
     return voice_->speak(text.empty() ? " " : text, speech::speakAsync | speech::speakIsNotXml);
 }
 
-bool VoiceServer::busy() {
+bool VoiceServer::busy(int) {
     if (!completion_) return false;
     // With a key queued the caller is about to stop the speech: asking must not delay
     // the silence by the wait.
@@ -65,7 +65,7 @@ void VoiceServer::stop() {
 
 void VoiceServer::close() {
     if (!voice_) return;
-    while (busy()) console::sleepPump(closeWaitMs);
+    while (busy(0)) console::sleepPump(closeWaitMs);
     if (fileStream_) voice_->closeOutputFile();
     fileStream_ = false;
     completion_ = nullptr;
@@ -78,13 +78,27 @@ void VoiceServer::abandon() {
     voice_.reset();   // a service that stopped answering is not asked to close (desktop_voice)
 }
 
+std::string VoiceServer::openFailure(int) const { return speech::voiceClassMissing(voiceClass_); }
+
+std::vector<std::string> VoiceServer::voices() {
+    std::vector<std::string> names;
+    auto voice = speech::createVoiceObject(voiceClass_);
+    if (auto tokens = voice ? voice->getVoices() : nullptr) {
+        for (int i = 0, n = tokens->count(); i < n; ++i) {
+            speech::VoiceToken t = tokens->item(i);
+            names.push_back(t.language.empty() ? t.description : t.description + " (" + t.language + ")");
+        }
+    }
+    return names;
+}
+
 VoiceServer& desktopVoices() {
-    static VoiceServer server(speech::desktopVoiceClass);
+    static VoiceServer server(speech::desktopVoiceClass, "the desktop speech service went away or stopped answering");
     return server;
 }
 
 VoiceServer& runtimeVoices() {
-    static VoiceServer server(speech::runtimeVoiceClass);
+    static VoiceServer server(speech::runtimeVoiceClass, "the in-process speech engine stopped");
     return server;
 }
 

@@ -9,6 +9,5 @@ struct PunctuationPauses {
     int comma = 150;
     int colon = 200;
 };
-extern PunctuationPauses punctuationPauses;
 
 }  // namespace sound

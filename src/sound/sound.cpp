@@ -27,13 +27,7 @@ constexpr std::uint32_t wakeUpMessage = 1123;
 [[maybe_unused]] const bool silenceInstalled = (console::silenceHandler = stopSpeech, true);
 
 void startUpSound() {
-    serverActive = false;
-    serverType = servers::kind::engineModes;
-    waitPending = true;
-    speechStopped = false;
-    echoTyped = true;
-    soundDir.clear();
-    lettersDir.clear();
+    state() = SpeechState{};
     // Drawn once, so every click of a run sounds the same; a fixed seed makes it the
     // same click on every run as well.
     std::minstd_rand noise(1123);
@@ -46,7 +40,7 @@ bool isSpeaking() {
         stopSpeech();
         return false;
     }
-    if (serverActive) return audio::isWavPlaying() || servers::serverBusy(0);
+    if (state().serverActive) return audio::isWavPlaying() || servers::serverBusy(0);
     return audio::isWavPlaying();
 }
 
@@ -55,9 +49,9 @@ void waitWhileSpeaking() {
 }
 
 void waitSpeech() {
-    if (!waitPending) return;
+    if (!state().waitPending) return;
     waitWhileSpeaking();
-    waitPending = false;
+    state().waitPending = false;
 }
 
 void stopSpeech() {
@@ -65,8 +59,9 @@ void stopSpeech() {
     // piece, even one that this stop reaches through the server below.
     console::noteSpeechStopped();
     audio::stopWav();
-    speechStopped = true;
-    if (serverActive && (servers::serverBusy(0) || serverType == servers::kind::ttsEngine)) servers::serverStop();
+    state().speechStopped = true;
+    const SpeechState& now = state();
+    if (now.serverActive && (servers::serverBusy(0) || now.serverType == servers::kind::ttsEngine)) servers::serverStop();
     if (console::consoleWindow) platform::postMessage(console::consoleWindow, wakeUpMessage, 0, 0);
 }
 
@@ -120,7 +115,7 @@ void playSoundFile(const std::string& path) {
 
 void playWord(const std::string& name) {
     waitSpeech();
-    playSoundFile((!name.empty() && name[0] == '_' ? lettersDir : soundDir) + name + ".wav");
+    playSoundFile((!name.empty() && name[0] == '_' ? state().lettersDir : state().soundDir) + name + ".wav");
 }
 
 }  // namespace sound

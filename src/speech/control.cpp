@@ -73,14 +73,14 @@ int startSpeech(int speed, const std::string& soundDirectory) {
         diphone::closeDiphoneDatabase();
         return code;
     }
-    sound::soundDir = withSeparator(settings::nativePath(soundDirectory));
+    sound::state().soundDir = withSeparator(settings::nativePath(soundDirectory));
     // From the Windows directory's own file only: no start-directory copy, no '@'.
     std::string fallback = platform::installDataDirectory() + "/letras/";
-    sound::lettersDir = withSeparator(settings::nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, platform::wholeValue, "KALIMO.INI")));
+    sound::state().lettersDir = withSeparator(settings::nativePath(platform::getProfileString("TRADUTOR", "DIRLETRAS", fallback, platform::wholeValue, "KALIMO.INI")));
     // The named sounds (zero, minus, the announcements) keep the speed's pace too.
-    if (diphone::lettersDirectory() == diphone::speedSettings().letters) sound::lettersDir = diphone::lettersDirectory();
+    if (diphone::lettersDirectory() == diphone::speedSettings().letters) sound::state().lettersDir = diphone::lettersDirectory();
 
-    sound::serverActive = false;
+    sound::state().serverActive = false;
     std::string server = settings::readConfig("TRADUTOR", "SAPI");
     if (server.empty() || std::toupper(static_cast<unsigned char>(server[0])) == 'N') return 0;
     openServer(settings::serverKindSetting());
@@ -105,37 +105,37 @@ void speechInit(int speed, const std::string& soundDirectory) {
 }
 
 bool openServer(int kind) {
-    if (sound::serverActive) servers::serverClose();
+    if (sound::state().serverActive) servers::serverClose();
     // A speed above 10 is none for every kind but the engine modes: their range says so.
     int voice = settings::integerSetting("SERVFALA", "VOZ", settings::serverVoiceRange);
     int serverSpeed = settings::integerSetting("SERVFALA", "VELOCIDADE", settings::serverSpeedRange(kind));
     int pitch = settings::integerSetting("SERVFALA", "TOM", settings::serverPitchRange(kind));
-    sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
-    sound::serverType = kind;
-    if (!sound::serverActive) {
+    sound::state().serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
+    sound::state().serverType = kind;
+    if (!sound::state().serverActive) {
         std::fprintf(stderr, "%s: the speech server of kind %d cannot be opened; speaking with the built-in "
                              "voice (%s)\n", platform::programLabel(), kind, servers::serverOpenFailure(kind).c_str());
         speakText(platform::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
     }
-    return sound::serverActive;
+    return sound::state().serverActive;
 }
 
 void leaveFailedServer() {
     std::string why = servers::serverFailure();
     if (why.empty()) why = "it did not take a text";
     servers::serverAbandon();
-    sound::serverActive = false;
+    sound::state().serverActive = false;
     std::fprintf(stderr, "%s: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
-                 platform::programLabel(), sound::serverType, why.c_str());
+                 platform::programLabel(), sound::state().serverType, why.c_str());
     speakText(platform::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }
 
 void speechDone() {
     sound::waitWhileSpeaking();
     sound::stopSpeech();
-    if (sound::serverActive) {
+    if (sound::state().serverActive) {
         servers::serverClose();
-        sound::serverActive = false;
+        sound::state().serverActive = false;
     }
     diphone::closeDiphoneDatabase();
 }

@@ -153,8 +153,8 @@ private:
                 readNextWord();
             break;
         case key::f4:
-            sound::echoTyped = !sound::echoTyped;
-            sound::playWord(sound::echoTyped ? "_FALACI" : "_FALDLG");
+            sound::state().echoTyped = !sound::state().echoTyped;
+            sound::playWord(sound::state().echoTyped ? "_FALACI" : "_FALDLG");
             break;
         case key::f8: vocabulary::speakTime(); break;
         case key::f12: openWordAtCursor(); break;
@@ -278,7 +278,7 @@ private:
         // the echo sounds.
         int shown = std::max(1, viewStart_ + width_ - cursor_);
         write(std::string_view(field_).substr(static_cast<std::size_t>(cursor_ - 1), static_cast<std::size_t>(shown)));
-        if (sound::echoTyped) speakChar(c);
+        if (sound::state().echoTyped) speakChar(c);
         ++cursor_;
     }
 
@@ -434,7 +434,7 @@ private:
         std::uint8_t last = readKeySpoken();
         while (console::keyAvailable()) last = readKeySpoken();
         if (last == 27 || last == 13) return;
-        std::string directory = sound::soundDir;
+        std::string directory = sound::state().soundDir;
         speechDone();
         speechInit(last - '0', directory);
     }

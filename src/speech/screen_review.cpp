@@ -182,7 +182,7 @@ private:
         for (int r = fromRow; r <= toRow; ++r) {
             row_ = r;
             int last = r == toRow ? toColumn : lastColumn;
-            if (sound::serverActive) {
+            if (sound::state().serverActive) {
                 // A server reads a row best as a whole, with its own phrasing.
                 std::string text;
                 for (int c = column_; c <= last; ++c) text += static_cast<char>(cellChar(c, row_));
@@ -424,7 +424,7 @@ private:
     void extendedKey(std::uint8_t code) {
         switch (code) {
         case key::f1:
-            if (!(sound::serverActive && console::keyAvailable())) readWordAt();
+            if (!(sound::state().serverActive && console::keyAvailable())) readWordAt();
             if (column_ >= lastColumn) {
                 sound::speakClick();
                 lineEnd();

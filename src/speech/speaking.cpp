@@ -8,7 +8,6 @@
 #include "diphone/synthesizer.h"
 #include "diphone/translator.h"
 #include "servers/dispatch.h"
-#include "sound/pauses.h"
 #include "sound/sound.h"
 #include "sound/state.h"
 #include "speech/control.h"
@@ -36,14 +35,14 @@ void punctuation(std::string_view text) {
     case ')':
     case ':':
     case ';':
-        pauseSpeech(static_cast<unsigned>(sound::punctuationPauses.colon));
+        pauseSpeech(static_cast<unsigned>(sound::state().punctuationPauses.colon));
         break;
     case ',':
     case '-':
-        if (blankAfter) pauseSpeech(static_cast<unsigned>(sound::punctuationPauses.comma));
+        if (blankAfter) pauseSpeech(static_cast<unsigned>(sound::state().punctuationPauses.comma));
         break;
     case '.':
-        if (blankAfter) pauseSpeech(static_cast<unsigned>(sound::punctuationPauses.fullStop));
+        if (blankAfter) pauseSpeech(static_cast<unsigned>(sound::state().punctuationPauses.fullStop));
         break;
     default:
         break;
@@ -54,11 +53,11 @@ bool isMark(unsigned char c) { return c == '(' || c == ')' || c == ',' || c == '
 }  // namespace
 
 void speakText(const std::string& text) {
-    if (sound::serverActive) {
+    if (sound::state().serverActive) {
         sound::waitWhileSpeaking();
         if (console::keyAvailable()) return;
         if (servers::serverFailure().empty() && servers::serverSpeak(text)) {
-            sound::waitPending = true;
+            sound::state().waitPending = true;
             return;
         }
         // The server stopped working: the built-in voice says so, then says the text.
@@ -70,10 +69,10 @@ void speakText(const std::string& text) {
     std::string s = text + " ";
     std::size_t at = 0;
     auto rest = [&] { return std::string_view(s).substr(at); };
-    sound::speechStopped = false;
+    sound::state().speechStopped = false;
     unsigned char lastSymbol = ' ';
     int repeats = 0;
-    while (!sound::speechStopped && at < s.size()) {
+    while (!sound::state().speechStopped && at < s.size()) {
         if (console::keyAvailable()) {
             sound::stopSpeech();
             return;

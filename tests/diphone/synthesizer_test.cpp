@@ -94,12 +94,12 @@ TEST_F(Synthesizer, ASpeedWithItsOwnRecordingsSaysNumbersAndLettersFromThem) {
     std::filesystem::create_directories(ownHost);
     open({{"$A", 500}}, "LETRAS3=" + own + "\n");
     EXPECT_EQ(diphone::lettersDirectory(), own);
-    EXPECT_EQ(sound::lettersDir, own);   // the named sounds (zero, minus) keep the pace too
+    EXPECT_EQ(sound::state().lettersDir, own);   // the named sounds (zero, minus) keep the pace too
     // A set named but missing leaves the common letters directory, for both.
     std::filesystem::remove_all(ownHost);
     open({{"$A", 500}}, "LETRAS3=" + own + "\n");
     EXPECT_EQ(diphone::lettersDirectory(), platform::corePath(letters));
-    EXPECT_EQ(sound::lettersDir, platform::corePath(letters));
+    EXPECT_EQ(sound::state().lettersDir, platform::corePath(letters));
 }
 
 TEST_F(Synthesizer, UnstressedUnitsLoseTheirTail) {

@@ -62,7 +62,7 @@ class Servers : public VoiceTest {
 protected:
     void TearDown() override {
         servers::serverClose();
-        sound::serverActive = false;
+        sound::state().serverActive = false;
         VoiceTest::TearDown();
     }
     // speechInit with a server configured in KALIMO.INI.
@@ -88,7 +88,7 @@ TEST_F(Servers, ConfiguredEngineSpeaksEveryTextThroughTheWaveDevice) {
     for (const char* kind : {"54", "4"}) {
         cap::clearCapture();
         configure(std::string("TIPOSAPI=") + kind);
-        ASSERT_TRUE(sound::serverActive) << kind;
+        ASSERT_TRUE(sound::state().serverActive) << kind;
         std::uint64_t start = hl::now();
         speech::speakText(sentence);
         sound::waitWhileSpeaking();
@@ -146,7 +146,7 @@ TEST_F(Servers, VoiceNumberOutOfTheListTakesTheFirstVoiceAtRateZero) {
         servers::VoiceServer& s = servers::runtimeVoices();
         EXPECT_TRUE(s.open(voice, rate, 0, ""));
         s.speak(sentence);
-        while (s.busy()) console::pumpMessages();
+        while (s.busy(0)) console::pumpMessages();
         s.close();
         return engineSound().samples;
     };
@@ -161,7 +161,7 @@ TEST_F(Servers, VoiceNumberOutOfTheListTakesTheFirstVoiceAtRateZero) {
     servers::VoiceServer& s = servers::runtimeVoices();
     ASSERT_TRUE(s.open(1, 0, 0, ""));
     s.speak("");
-    while (s.busy()) console::pumpMessages();
+    while (s.busy(0)) console::pumpMessages();
     EXPECT_EQ(engineSound().loud, 0u);
     s.close();
 }
@@ -227,6 +227,43 @@ TEST_F(Servers, EngineModeNumberPastTheEndSelectsTheLast) {
     EXPECT_FALSE(same(sound(1), last));
 }
 
+// The host's list of modes, failing at its `failAt`-th mode (from 1) after every reset.
+class FailingModes : public platform::speech::EngineEnumerator {
+public:
+    explicit FailingModes(int failAt) : modes_(platform::speech::createEngineEnumerator()), failAt_(failAt) {}
+    void reset() override {
+        modes_->reset();
+        asked_ = 0;
+    }
+    Next next(platform::speech::EngineModeInfo& mode) override {
+        return ++asked_ == failAt_ ? Next::failed : modes_->next(mode);
+    }
+    std::unique_ptr<platform::speech::EngineCentral> select(const std::string& id,
+                                                            platform::speech::EngineAudio& audio) override {
+        return modes_->select(id, audio);
+    }
+
+private:
+    std::unique_ptr<platform::speech::EngineEnumerator> modes_;
+    int failAt_;
+    int asked_ = 0;
+};
+
+TEST_F(Servers, AModeListThatFailsBeforeTheVoiceFailsTheOpen) {
+    ASSERT_GT(servers::serverVoices(servers::kind::engineModes).size(), 3u);
+    servers::EngineServer e([] { return std::make_unique<FailingModes>(2); });
+    EXPECT_TRUE(e.open(1, 0, 0, ""));   // the first mode comes before the failure
+    e.close();
+    for (int voice : {2, 3}) {
+        EXPECT_FALSE(e.open(voice, 0, 0, "")) << voice;
+        e.speak("um");   // nothing is open: nothing sounds
+        console::pumpMessages();
+        EXPECT_FALSE(e.busy(0));
+        e.close();
+    }
+    EXPECT_EQ(engineSound().samples, 0u);
+}
+
 TEST_F(Servers, PendingCountNeverGoesBelowZero) {
     servers::EngineServer e;
     servers::TTSBufNotifySink sink(e);
@@ -271,7 +308,7 @@ TEST_F(DesktopService, SpeaksListsVoicesAndStops) {
 
     configure("TIPOSAPI=5\nVOZ=2\nVELOCIDADE=3");
 #endif
-    ASSERT_TRUE(sound::serverActive);
+    ASSERT_TRUE(sound::state().serverActive);
     servers::serverSpeak("oi");   // on the null device it may be over at once
     double took = secondsOf([&] { waitForSilence(); });
     EXPECT_LT(took, 2.0);   // the service reported the end
@@ -292,7 +329,7 @@ TEST_F(DesktopService, SpeaksListsVoicesAndStops) {
 TEST_F(DesktopService, NoServiceMeansTheBuiltInVoiceWithinASecond) {
     useAddress(deadSpeechAddress());
     double took = secondsOf([&] { configure("TIPOSAPI=5"); });
-    EXPECT_FALSE(sound::serverActive);
+    EXPECT_FALSE(sound::state().serverActive);
     EXPECT_LT(took, 1.0);
     EXPECT_FALSE(servers::serverOpen(1, 0, 0, dir + "/x.wav", servers::kind::voiceObjects));   // no file stream
 }
@@ -353,10 +390,10 @@ TEST_F(Servers, AnEngineWhoseVoiceFileIsCutShortMidRunLeavesTheBuiltInVoiceSpeak
                                     << platform::corePath(copy) << "/br4\"\n";
     tts::readEngineSettings();
     configure("TIPOSAPI=3");
-    ASSERT_TRUE(sound::serverActive) << tts::engineOpenFailure();
+    ASSERT_TRUE(sound::state().serverActive) << tts::engineOpenFailure();
     speech::speakText("bom dia");
     sound::waitWhileSpeaking();
-    ASSERT_TRUE(sound::serverActive);
+    ASSERT_TRUE(sound::state().serverActive);
 
     std::filesystem::resize_file(copy + "/br4", 4096);
     cap::clearCapture();
@@ -366,7 +403,7 @@ TEST_F(Servers, AnEngineWhoseVoiceFileIsCutShortMidRunLeavesTheBuiltInVoiceSpeak
     speech::speakText("Qual o nome?");
     sound::waitWhileSpeaking();
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(sound::serverActive);
+    EXPECT_FALSE(sound::state().serverActive);
     EXPECT_NE(errors.find("the speech server of kind 3 stopped working; speaking with the built-in voice"),
               std::string::npos) << errors;
     EXPECT_NE(errors.find("no longer gives its samples"), std::string::npos) << errors;

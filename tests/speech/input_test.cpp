@@ -258,7 +258,7 @@ TEST_F(LineEditor, EchoTurnsOffAndOnWithF4) {
     Result r = edit("type a\nkey F4\ntype b\nkey F4\ntype c\nkey Enter\n");
     EXPECT_EQ(r.text, "abc");
     EXPECT_EQ(played(), (Names{"_97", "_FALDLG", "_FALACI", "_99"}));
-    EXPECT_TRUE(sound::echoTyped);
+    EXPECT_TRUE(sound::state().echoTyped);
 }
 
 TEST_F(LineEditor, CtrlF4ChangesTheSpeedAndRestartsSpeech) {

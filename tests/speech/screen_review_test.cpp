@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         speech::reviewSpeechObserver = nullptr;
-        sound::serverActive = false;
+        sound::state().serverActive = false;
         SpokenTest::TearDown();
     }
 
@@ -284,7 +284,7 @@ TEST_F(ScreenReview, AQueuedKeyStopsTheReadingWhereItIs) {
 }
 
 TEST_F(ScreenReview, WithASpeechServerTheWholeScreenGoesRowByRow) {
-    sound::serverActive = true;
+    sound::state().serverActive = true;
     for (int r = 1; r <= 25; ++r) put(r, "linha " + std::to_string(r));
     review("type tt\nkey Ctrl+K\n", 4, 10);
     ASSERT_EQ(said.size(), 26u);

@@ -228,22 +228,22 @@ TEST_F(SpeechControl, SpeedFromTheCallOrTheSettings) {
     }
     settings("VELOCIDADE=2");
     speech::speechInit(0, "");
-    EXPECT_EQ(sound::punctuationPauses.comma, 500);
-    EXPECT_EQ(sound::punctuationPauses.fullStop, 250);   // not configured: the built-in pause
+    EXPECT_EQ(sound::state().punctuationPauses.comma, 500);
+    EXPECT_EQ(sound::state().punctuationPauses.fullStop, 250);   // not configured: the built-in pause
     EXPECT_FALSE(audio::wavRapid);
     speech::speechInit(4, "sons");
     EXPECT_TRUE(audio::wavRapid);
-    EXPECT_EQ(sound::soundDir, "sons/");
-    EXPECT_EQ(sound::lettersDir, platform::corePath(letters));
+    EXPECT_EQ(sound::state().soundDir, "sons/");
+    EXPECT_EQ(sound::state().lettersDir, platform::corePath(letters));
     speech::speechInit(4, "");
-    EXPECT_EQ(sound::soundDir, "");
+    EXPECT_EQ(sound::state().soundDir, "");
 }
 
 TEST_F(SpeechControl, EmptyLettersDirectoryStaysEmpty) {
     std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=\nDIRDIFONES=" << platform::corePath(dir)
                                        << "/difones/\n[SINTETIZADOR]\nDIFONES3=DIFONES\n";
     speech::speechInit(3, "");
-    EXPECT_EQ(sound::lettersDir, "");   // named sounds are then looked up from the current directory
+    EXPECT_EQ(sound::state().lettersDir, "");   // named sounds are then looked up from the current directory
 }
 
 TEST_F(SpeechControl, AVoiceThatCannotBeOpenedIsReportedAndEndsTheProgram) {
