@@ -8,9 +8,9 @@
 #      20 000 words, and the cost per word, which stays flat when the work grows in
 #      proportion to the text; espeak-ng's cost per word beside it.
 #
-# The texts are made here from /usr/share/dict/brazilian with a fixed seed: words in
-# sentences of 4 to 12 words, with commas, so that every word is spoken (a run of
-# words without a mark is cut at 999 characters). `kalimo speak` takes its text as one
+# The texts are made by bench/make_text.py from /usr/share/dict/brazilian with a fixed
+# seed: words in sentences of 4 to 12 words, with commas, so that every word is spoken
+# (a run of words without a mark is cut at 999 characters). `kalimo speak` takes its text as one
 # argument, which Linux limits to 128 KB, so the texts counted in words use words of
 # at most five letters (20 000 of them make about 120 KB).
 #
@@ -25,37 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # make_text WORDS|bytes:N FILE
-make_text() {
-  python3 - "$1" "$2" <<'PY'
-import random, sys
-spec, path = sys.argv[1], sys.argv[2]
-by_bytes = spec.startswith("bytes:")
-words = [w for w in open("/usr/share/dict/brazilian", encoding="utf-8").read().split()
-         if w.isalpha() and (by_bytes or len(w) <= 5)]
-rng = random.Random(20261218)
-limit = int(spec.split(":")[-1])
-out, count, size, sentence = [], 0, 0, []
-def flush(mark):
-    global size
-    if sentence:
-        s = " ".join(sentence) + mark
-        out.append(s)
-        size += len(s.encode("utf-8")) + 1
-        sentence.clear()
-length = rng.randint(4, 12)
-while (size < limit) if by_bytes else (count < limit):
-    w = rng.choice(words)
-    sentence.append(w.capitalize() if not sentence else w.lower())
-    count += 1
-    if len(sentence) == length // 2 and rng.random() < 0.3:
-        sentence[-1] += ","
-    if len(sentence) >= length:
-        flush(".")
-        length = rng.randint(4, 12)
-flush(".")
-open(path, "w", encoding="utf-8").write(" ".join(out))
-PY
-}
+make_text() { python3 bench/make_text.py "$1" "$2"; }
 
 peak_kb() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
 

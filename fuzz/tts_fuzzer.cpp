@@ -1,6 +1,7 @@
 // libFuzzer target: the Portuguese engine's loaders (abbreviations, rules,
 // exceptions, prosody, diphone list) on arbitrary files, then the whole front end
-// on arbitrary text with whatever was loaded.
+// on arbitrary text with whatever was loaded: its lines made a sentence at a time
+// must be those of the whole text at once.
 // Input: up to six pieces separated by "\n==\n": abbreviations, rules, exceptions,
 // prosody, diphone list, text. A loader whose piece is missing reads the first
 // piece, so a seed made for one loader feeds them all; the text is the last piece.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "tts/engine_lines.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"
 #include "tts/preprocessing.h"
@@ -43,11 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tts::patternTable().size() > tts::maxPatterns)
         __builtin_trap();
 
-    std::vector<std::string> lines = tts::timePhonemes(
-        tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(pieces.back())))), 2.0, 0.133);
+    auto whole = [&] {
+        return tts::timePhonemes(
+            tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(pieces.back())))), 2.0, 0.133);
+    };
+    std::vector<std::string> lines = whole();
     for (const std::string& line : lines) {
         // Every line is a comment, empty, or starts with a name and a blank.
         if (!line.empty() && line[0] != ';' && line.find(' ') == std::string::npos) __builtin_trap();
     }
+    // Both from the same last phoneme of the utterance before (the text's closing pause).
+    std::vector<std::string> bySentence, batch;
+    tts::SpeechLines source(pieces.back(), 2.0, 0.133);
+    while (source.next(batch)) bySentence.insert(bySentence.end(), batch.begin(), batch.end());
+    if (bySentence != whole()) __builtin_trap();
     return 0;
 }

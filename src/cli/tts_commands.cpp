@@ -13,8 +13,8 @@
 #include "platform/platform.h"
 #include "platform/wave_out.h"
 #include "tts/engine.h"
+#include "tts/engine_lines.h"
 #include "tts/letter_to_phoneme.h"
-#include "tts/phoneme_timing.h"
 #include "tts/preprocessing.h"
 #include "tts/prosody.h"
 
@@ -113,12 +113,14 @@ int pho(const Invocation& in) {
         !loadFile(tts::loadDiphoneList(base + ".dfn"), base + ".dfn"))
         return 1;
     tts::EngineFactors factors = tts::factorsFor(o.speed, o.pitch);
-    std::vector<std::string> lines = tts::timePhonemes(
-        tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(o.text)))), factors.pitch,
-        factors.duration);
-    std::string out;
-    for (const std::string& line : lines) out += platform::cp1252ToUtf8(line) + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    // The lines the engine speaks, as it makes them: a sentence at a time.
+    tts::SpeechLines source(o.text, factors.pitch, factors.duration);
+    std::vector<std::string> lines;
+    while (source.next(lines)) {
+        std::string out;
+        for (const std::string& line : lines) out += platform::cp1252ToUtf8(line) + "\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
     return 0;
 }
 int speakTts(const Invocation& in) {

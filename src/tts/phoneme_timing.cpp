@@ -1,6 +1,7 @@
 #include "tts/phoneme_timing.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "tts/letter_to_phoneme.h"
 #include "tts/prosody.h"
@@ -52,6 +53,8 @@ bool isSound(const std::string& line) {
     std::string bare = withoutMarks(line);
     return !bare.empty() && bare[0] != '_';
 }
+
+bool holdsSound(const std::vector<std::string>& lines) { return std::any_of(lines.begin(), lines.end(), isSound); }
 }  // namespace
 
 int phonemeDuration(const std::string& name) {
@@ -60,30 +63,58 @@ int phonemeDuration(const std::string& name) {
     return 100;
 }
 
-std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, double pitchFactor, double durationFactor) {
-    std::vector<std::string> out;
+PhonemeTimer::PhonemeTimer(double pitchFactor, double durationFactor)
+    : pitchFactor_(pitchFactor), durationFactor_(durationFactor) {}
+
+void PhonemeTimer::add(std::vector<std::string> piece, std::vector<std::string>& timed) {
+    timed.clear();
+    const bool sounds = holdsSound(piece);
+    // What is held is given once a sound follows it; until it holds a sound itself it
+    // may still be the text's leading edge, so it waits for more.
+    if (heldSounds_ && sounds) {
+        timeHeld(&piece.front(), timed);
+        held_ = std::move(piece);
+    } else if (held_.empty()) {
+        held_ = std::move(piece);
+    } else {
+        held_.insert(held_.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
+    }
+    heldSounds_ = heldSounds_ || sounds;
+}
+
+void PhonemeTimer::finish(std::vector<std::string>& timed) {
+    timed.clear();
+    timeHeld(nullptr, timed);
+    held_.clear();
+    heldSounds_ = false;
+}
+
+void PhonemeTimer::timeHeld(const std::string* nextLine, std::vector<std::string>& out) {
+    const std::vector<std::string>& phonemes = held_;
     out.reserve(phonemes.size() + phonemes.size() / 4);
-    int stressPercent = 100, accentState = 0;
-    std::size_t wordLength = 0;
-    std::string pattern = "555", previous = "_";
-    long phraseMs = 0;   // speech since the last pause, at the table's durations
     // Where the sounds begin and end: the named pauses outside take the edges' values,
-    // the first of each edge its value and any more of them none.
+    // the first of each edge its value and any more of them none. The text's first
+    // sound is in the first piece given that holds one; its last sound, in what is
+    // held at the end.
     std::size_t firstSound = phonemes.size(), lastSound = 0;
     for (std::size_t i = 0; i < phonemes.size(); ++i)
         if (isSound(phonemes[i])) firstSound = std::min(firstSound, i), lastSound = i;
-    bool startGiven = false, endGiven = false;
+    const bool sounds = firstSound < phonemes.size();
+    const std::size_t leadingEnd = soundTimed_ ? 0 : firstSound;
+    auto leading = [&](std::size_t i) { return sounds && i < leadingEnd; };
+    auto trailing = [&](std::size_t i) { return sounds && !nextLine && i > lastSound; };
+    soundTimed_ = soundTimed_ || sounds;
 
     for (std::size_t i = 0; i < phonemes.size(); ++i) {
         std::string line = phonemes[i];
-        bool lastOfWord = i + 1 == phonemes.size() || phonemes[i + 1].empty();
+        bool lastOfWord = i + 1 == phonemes.size() ? !nextLine || nextLine->empty() : phonemes[i + 1].empty();
         if (isPatternLine(line)) {
-            pattern = line.substr(1, 3);
+            pattern_ = line.substr(1, 3);
             line.erase(1, 4);
-            wordLength = line.size();
-            accentState = 0;
+            wordLength_ = line.size();
+            accentState_ = 0;
         } else if (line.find_first_not_of(std::string(">") + syllableMark) != std::string::npos) {
-            removeMarks(line, stressPercent, accentState);
+            removeMarks(line, stressPercent_, accentState_);
             int base;
             bool pause = line[0] == '_';
             if (pause) {
@@ -92,54 +123,61 @@ std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, 
                     if (!readInteger(line.substr(2), base)) base = 100;
                 } else base = phonemeDuration(line);
                 const bool named = line.size() < 2 || line[1] != ' ';
-                if (named && firstSound < phonemes.size() && (i < firstSound || i > lastSound)) {
-                    bool& given = i < firstSound ? startGiven : endGiven;
+                if (named && (leading(i) || trailing(i))) {
+                    bool& given = leading(i) ? startGiven_ : endGiven_;
                     int edge = 0;
-                    if (tableDuration(i < firstSound ? startPause : endPause, edge)) base = given ? 0 : edge;
+                    if (tableDuration(leading(i) ? startPause : endPause, edge)) base = given ? 0 : edge;
                     given = true;
                 }
                 line = "_";
             } else {
                 base = phonemeDuration(line);
-                if (accentState < 2) {
-                    if (wordLength > 13) base = base * 80 / 100;
-                    else if (wordLength > 9) base = base * 90 / 100;
+                if (accentState_ < 2) {
+                    if (wordLength_ > 13) base = base * 80 / 100;
+                    else if (wordLength_ > 9) base = base * 90 / 100;
                 }
             }
             currentPhoneme = line;
-            long duration = static_cast<long>(static_cast<double>(base * stressPercent) * durationFactor) / 100;
+            long duration = static_cast<long>(static_cast<double>(base * stressPercent_) * durationFactor_) / 100;
             line += ' ' + std::to_string(duration);
             char digit = 0;
             int position = 0;
-            if (accentState == 0) digit = pattern[0], position = 50, accentState = 1;
-            else if (accentState == 2) digit = pattern[1], position = 80, accentState = 3;
-            else if (accentState == 3 && lastOfWord) digit = pattern[2], position = 50;
+            if (accentState_ == 0) digit = pattern_[0], position = 50, accentState_ = 1;
+            else if (accentState_ == 2) digit = pattern_[1], position = 80, accentState_ = 3;
+            else if (accentState_ == 3 && lastOfWord) digit = pattern_[2], position = 50;
             int level = digit ? pitchLevel(digit) : 0;
             if (level != 0) {
-                long hertz = static_cast<long>(static_cast<double>(level) * pitchFactor * baseFrequency()) / 100;
-                double fall = declinationFactor(phraseMs + static_cast<long>(base) * stressPercent * position / 10000);
+                long hertz = static_cast<long>(static_cast<double>(level) * pitchFactor_ * baseFrequency()) / 100;
+                double fall = declinationFactor(phraseMs_ + static_cast<long>(base) * stressPercent_ * position / 10000);
                 if (fall < 1.0) hertz = static_cast<long>(static_cast<double>(hertz) * fall);
                 line += ' ' + std::to_string(position) + ' ' + std::to_string(hertz);
             }
             // A pause ends the intonation phrase: the next starts from the top again.
-            phraseMs = pause ? 0 : phraseMs + static_cast<long>(base) * stressPercent / 100;
+            phraseMs_ = pause ? 0 : phraseMs_ + static_cast<long>(base) * stressPercent_ / 100;
         } else {
             // An empty line closes a word; so does a line of marks without a phoneme.
             line.clear();
-            stressPercent = 100;
+            stressPercent_ = 100;
             currentPhoneme.clear();
         }
 
         if (!currentPhoneme.empty()) {
-            if (!hasDiphone(previous + "-" + currentPhoneme)) {
-                if (previous == "r2" && hasDiphone("r2-_")) out.push_back("_ 50");
-                else if (hasDiphone(previous + "-y")) out.push_back("y 50");
+            if (!hasDiphone(previous_ + "-" + currentPhoneme)) {
+                if (previous_ == "r2" && hasDiphone("r2-_")) out.push_back("_ 50");
+                else if (hasDiphone(previous_ + "-y")) out.push_back("y 50");
                 else out.push_back("_ 50");
             }
-            if (!line.empty()) previous = currentPhoneme;
+            if (!line.empty()) previous_ = currentPhoneme;
         }
         out.push_back(line);
     }
+}
+
+std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, double pitchFactor, double durationFactor) {
+    PhonemeTimer timer(pitchFactor, durationFactor);
+    std::vector<std::string> out;
+    timer.add(phonemes, out);
+    timer.finish(out);
     return out;
 }
 

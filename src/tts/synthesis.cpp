@@ -7,11 +7,8 @@
 #include "console/pumps.h"
 #include "formats/riff.h"
 #include "tts/engine.h"
-#include "tts/letter_to_phoneme.h"
+#include "tts/engine_lines.h"
 #include "tts/mbrola_binding.h"
-#include "tts/phoneme_timing.h"
-#include "tts/preprocessing.h"
-#include "tts/prosody.h"
 #include "tts/text.h"
 
 namespace tts {
@@ -82,8 +79,6 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
     std::uint32_t mark = file ? 0 : console::speechStops();
     auto stopped = [&] { return !file && audio::wavStoppedSince(mark); };
     if (stopped()) return true;
-    std::vector<std::string> lines =
-        timePhonemes(buildPhonemeList(choosePatterns(tagWords(preprocessText(text)))), pitchFactor, durationFactor);
     PlainPlayback plain;
     const MbrolaCalls& mbr = mbrola();
     mbr.reset_MBR();
@@ -104,23 +99,29 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
         if (!readMbrola(buffer.data(), readSamples, samples) && mbr.lastError_MBR() != 0) failed();
         return static_cast<std::size_t>(samples) * 2;
     };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (stopped()) {
-            mbr.reset_MBR();
-            return result;
-        }
-        bool last = i + 1 == lines.size();
-        if (lines[i].empty() && !last) continue;
-        mbr.write_MBR((lines[i] + "\r\n").c_str());
-        if (mbr.lastError_MBR() != 0) failed();
-        if (last) mbr.flush_MBR();
-        for (std::size_t n = readSome(); n > 0; n = readSome()) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
-            if (file) {
-                if (std::fwrite(bytes, 1, n, file) != n) result = false;
-            } else {
-                if (stopped()) break;
-                player.add(bytes, n);
+    // The lines come a sentence at a time, each made once the last was sent: the
+    // synthesizer gets them as one stream, and only the text's last line flushes it.
+    SpeechLines source(text, pitchFactor, durationFactor);
+    std::vector<std::string> lines;
+    while (source.next(lines)) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (stopped()) {
+                mbr.reset_MBR();
+                return result;
+            }
+            bool last = source.done() && i + 1 == lines.size();
+            if (lines[i].empty() && !last) continue;
+            mbr.write_MBR((lines[i] + "\r\n").c_str());
+            if (mbr.lastError_MBR() != 0) failed();
+            if (last) mbr.flush_MBR();
+            for (std::size_t n = readSome(); n > 0; n = readSome()) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+                if (file) {
+                    if (std::fwrite(bytes, 1, n, file) != n) result = false;
+                } else {
+                    if (stopped()) break;
+                    player.add(bytes, n);
+                }
             }
         }
     }

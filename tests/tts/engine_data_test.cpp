@@ -30,12 +30,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         platform::clearShownMessages();
-        std::string base = platform::corePath(engineDataDir()) + "portug";
-        ASSERT_TRUE(tts::loadRuleFile(base + ".nrl"));
-        ASSERT_TRUE(tts::loadExceptionFile(base + ".exc"));
-        ASSERT_TRUE(tts::loadAbbreviations(base + ".abr"));
-        ASSERT_TRUE(tts::loadProsody(base + ".pro"));
-        ASSERT_TRUE(tts::loadDiphoneList(base + ".dfn"));
+        ASSERT_TRUE(kalimo::testing::loadEngineData());
         ASSERT_TRUE(platform::shownMessages().empty());
     }
     // The phoneme names of a text, blank-separated, the words apart by " | ".

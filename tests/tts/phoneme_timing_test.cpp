@@ -97,4 +97,40 @@ TEST_F(PhonemeTiming, AnUtterancesEdgesTakeTheirOwnPausesAndInnerBoundariesKeepT
     EXPECT_EQ(time({"__", "a", "__"}), (Lines{"_ 220", "a 100", "_ 220"}));
 }
 
+TEST_F(PhonemeTiming, TimesAListGivenInPiecesAsTheWholeList) {
+    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n_.=420\n_[=0\n_]=125\n[CHAVES]\n[PROSÓDIA]\n"
+                                        "TABHERTZ=0,0,0,0,0,100,120,0,0,0\nDECLINAÇÃO=10,15\n")));
+    // Pauses at both edges and inside, words not closed by an empty line (the end of
+    // a piece is then no word's end), a phrase's fall across a cut, fillers.
+    const Lines lists[] = {
+        {";565|", "__", "", ";565|A", "a", ">a", "a", ";565|.", "_.", ";565|", "__", "", ";565|LA", "l", ">a", "",
+         ";565|T", "t", ";555|.", "_.", ";555|", "__", "", "__"},
+        {";565|", "__", "", ";565|", "__", "", ";565|A", ">a", "a", ";555|A", "a", "", ";555|", "__", ";555|", "__"},
+        {";565|A", "a", ";565|", "__"},
+    };
+    for (const Lines& list : lists) {
+        std::vector<std::size_t> markers;
+        for (std::size_t i = 1; i < list.size(); ++i)
+            if (list[i].size() > 4 && list[i][0] == ';') markers.push_back(i);
+        // Cut before every subset of the markers.
+        for (unsigned subset = 0; subset < (1u << markers.size()); ++subset) {
+            tts::PhonemeTimer timer(2.0, 0.5);
+            Lines out, timed;
+            std::size_t from = 0;
+            for (std::size_t k = 0; k <= markers.size(); ++k) {
+                if (k < markers.size() && !(subset & (1u << k))) continue;
+                std::size_t to = k < markers.size() ? markers[k] : list.size();
+                Lines piece;
+                for (std::size_t i = from; i < to; ++i) piece.push_back(cp(list[i]));
+                timer.add(piece, timed);
+                out.insert(out.end(), timed.begin(), timed.end());
+                from = to;
+            }
+            timer.finish(timed);
+            out.insert(out.end(), timed.begin(), timed.end());
+            EXPECT_EQ(out, time(list, 2.0, 0.5)) << list.size() << " lines cut by " << subset;
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include "platform/codepage.h"
 #include "platform/directory.h"
+#include "tts/letter_to_phoneme.h"
+#include "tts/preprocessing.h"
+#include "tts/prosody.h"
 #include "support/own_windows_directory.h"
 #include "support/world.h"
 
@@ -34,5 +37,13 @@ inline void writeFuzzSeed(const std::string& name, const std::string& bytes) {
 
 // The engine's own data folder in the build tree.
 inline std::string engineDataDir() { return std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts/"; }
+
+// Loads the engine's own five data files; false when one cannot be read.
+inline bool loadEngineData() {
+    std::string base = platform::corePath(engineDataDir()) + "portug";
+    return tts::loadRuleFile(base + ".nrl") && tts::loadExceptionFile(base + ".exc") &&
+           tts::loadAbbreviations(base + ".abr") && tts::loadProsody(base + ".pro") &&
+           tts::loadDiphoneList(base + ".dfn");
+}
 
 }  // namespace kalimo::testing
