@@ -182,7 +182,7 @@ set(KALIMO_POSIX_ONLY_CASES
   WaveOut.APlayerFilePlaysEndToEndOnTheSdlDiskDriver
   # the native build's staged data of the Portuguese engine (the package carries it beside the programs)
   EngineData.ReadsPortugueseAsABrazilianWould EngineData.ExpandsWhatAReaderMeets EngineData.UsesOnlyThePhonemesOfTheVoice
-  EngineData.GivesEachKindOfSentenceItsTune
+  EngineData.GivesEachKindOfSentenceItsTune SentenceLines.AreTheWholeTextsWithTheVoicesData
   # expected paths written with '/' and output lines ending in "\n"
   Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
   Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile
