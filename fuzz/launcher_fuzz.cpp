@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/shell_execute.h"
@@ -155,12 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string& name = parts[0];   // code page 1252
     const std::string& folder = parts[2];    // a core path that names no file: converted as it is
-    platform::ShellLink link{"/kalimo-fuzz/A~1", folder, hotKey, true, parts[1]};
+    formats::ShellLink link{"/kalimo-fuzz/A~1", folder, hotKey, true, parts[1]};
     // The real name given (host bytes), else the core path's.
     const std::string program = parts[1].empty() ? platform::hostPath(link.path) : parts[1];
     const std::string text = platform::desktopLauncherText(name, link);
 
-    const std::string nameUtf8 = platform::cp1252ToUtf8(name);
+    const std::string nameUtf8 = formats::cp1252ToUtf8(name);
     const std::string folderUtf8 = platform::hostPath(folder);
     const bool refuse = name.empty() || controlIn(nameUtf8) || controlIn(program) ||
                         controlIn(folderUtf8);

@@ -7,7 +7,7 @@
 #include "chooser/chooser.h"
 #include "console/screen.h"
 #include "formats/text_case.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/translation.h"
@@ -21,7 +21,7 @@ namespace app {
 
 namespace {
 // Prompts are written here in UTF-8 and spoken and shown in the console's code page.
-std::string text(const char* utf8) { return platform::utf8ToCp1252(utf8); }
+std::string text(const char* utf8) { return formats::utf8ToCp1252(utf8); }
 
 void lineEnd() { std::cout << "\r\n" << std::flush; }
 
@@ -193,7 +193,7 @@ void printCriaiconeHelp() {
          "Informe uma letra de A a Z para o atalho", "Aperte ENTER para criar o ícone"}).c_str(),
         stdout);
     for (const std::string& folder : platform::settingsDirectories())
-        std::printf("  %s\n", platform::cp1252ToUtf8(folder).c_str());
+        std::printf("  %s\n", formats::cp1252ToUtf8(folder).c_str());
     std::fputs(platform::tr("kalimo config --check lists the problems of the settings in force.\n"), stdout);
 }
 

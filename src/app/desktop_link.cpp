@@ -23,7 +23,7 @@ bool createDesktopLink(const std::string& name, const std::string& programPath, 
     const std::string extension = platform::shortcutExtension(kind);
     // A separator, "." or "..", or a control byte would put the file somewhere else.
     if (platform::linkNameProblem(name, extension) != platform::LinkNameProblem::none) return false;
-    platform::ShellLink link;
+    formats::ShellLink link;
     link.path = programPath;
     // The shortcut is for this host: its Unicode form names the real file, also where
     // the core's path had to use a short name.

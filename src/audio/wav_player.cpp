@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/pumps.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/sound_log.h"

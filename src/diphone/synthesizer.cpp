@@ -12,7 +12,7 @@
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
 #include "diphone/units.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "settings/config.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "formats/base64.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/desktop.h"
 #include "platform/desktop_host.h"
 #include "platform/directory.h"
@@ -18,7 +18,7 @@ constexpr std::size_t fileNameLimit = 255;
 
 bool hasControl(const std::string& cp1252) {
     for (unsigned char c : cp1252) {
-        char32_t u = cp1252ToUnicode(c);
+        char32_t u = formats::cp1252ToUnicode(c);
         if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return true;
     }
     return false;
@@ -115,15 +115,15 @@ LinkNameProblem linkNameProblem(const std::string& nameCp1252, const std::string
     if (nameCp1252 == "." || nameCp1252 == "..") return LinkNameProblem::reserved;
     if (nameCp1252.find_first_of("/\\") != std::string::npos) return LinkNameProblem::separator;
     if (hasControl(nameCp1252)) return LinkNameProblem::control;   // NUL included
-    if (cp1252ToUtf8(nameCp1252).size() + extension.size() > fileNameLimit) return LinkNameProblem::tooLong;
+    if (formats::cp1252ToUtf8(nameCp1252).size() + extension.size() > fileNameLimit) return LinkNameProblem::tooLong;
     return LinkNameProblem::none;
 }
 
 std::string desktopLinkPath(const std::string& nameCp1252, const std::string& extension) {
-    return detail::joinPath(desktopDirectory(), cp1252ToUtf8(nameCp1252) + extension);
+    return detail::joinPath(desktopDirectory(), formats::cp1252ToUtf8(nameCp1252) + extension);
 }
 
-bool loadShellLink(const std::string& filePath, ShellLink& out, std::string* error) {
+bool loadShellLink(const std::string& filePath, formats::ShellLink& out, std::string* error) {
     // Links are a few hundred bytes; a huge file is not one, and is not read whole.
     constexpr std::streamoff largest = 1 << 20;
     std::ifstream in(filePath, std::ios::binary | std::ios::ate);
@@ -142,7 +142,7 @@ bool loadShellLink(const std::string& filePath, ShellLink& out, std::string* err
         if (error) *error = "cannot read the file";
         return false;
     }
-    return decodeShellLink(bytes, out, error);
+    return formats::decodeShellLink(bytes, out, error);
 }
 
 std::string hotKeyText(std::uint16_t hotKey) {
@@ -155,15 +155,15 @@ std::string hotKeyText(std::uint16_t hotKey) {
         key = "F" + std::to_string(vk - 0x70 + 1);
     if (key.empty()) return {};
     std::string text;
-    if (mods & hotKeyControl) text += "Ctrl+";
-    if (mods & hotKeyAlt) text += "Alt+";
-    if (mods & hotKeyShift) text += "Shift+";
+    if (mods & formats::hotKeyControl) text += "Ctrl+";
+    if (mods & formats::hotKeyAlt) text += "Alt+";
+    if (mods & formats::hotKeyShift) text += "Shift+";
     return text + key;
 }
 
-std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& link) {
+std::string desktopLauncherText(const std::string& nameCp1252, const formats::ShellLink& link) {
     // The exact bytes each key will hold are what is checked.
-    const std::string name = cp1252ToUtf8(nameCp1252);
+    const std::string name = formats::cp1252ToUtf8(nameCp1252);
     const std::string program = link.hostPath.empty() ? hostPath(link.path) : link.hostPath;
     const std::string folder =
         link.hasWorkingDirectory && !link.workingDirectory.empty() ? hostPath(link.workingDirectory) : "";
@@ -183,7 +183,7 @@ std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& 
 
 bool hostPathHasControl(const std::string& corePath) { return hasHostControl(hostPath(corePath)); }
 
-bool saveDesktopLauncher(const std::string& nameCp1252, const ShellLink& link, const std::string& filePath) {
+bool saveDesktopLauncher(const std::string& nameCp1252, const formats::ShellLink& link, const std::string& filePath) {
     const std::string text = desktopLauncherText(nameCp1252, link);
     if (text.empty() || !replaceFile(filePath, std::vector<std::uint8_t>(text.begin(), text.end()), true))
         return false;

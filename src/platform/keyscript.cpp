@@ -3,7 +3,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -113,7 +113,7 @@ bool parseKeyCombo(const std::string& combo, KeyStroke& out) {
             out = k;
             return true;
         }
-    std::string bytes = utf8ToCp1252(rest, '\0');
+    std::string bytes = formats::utf8ToCp1252(rest, '\0');
     if (bytes.size() != 1 || bytes[0] == '\0') return false;
     auto c = static_cast<std::uint8_t>(bytes[0]);
     k = strokeForCharacter(c);
@@ -158,7 +158,7 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEntry>& entries, 
         } else if (verb == "type") {
             if (argument.empty()) return fail("type needs a text");
             // A character without a code is typed as the keyboard delivers it.
-            std::string bytes = utf8ToCp1252(argument, static_cast<char>(characterOutsideCodePage));
+            std::string bytes = formats::utf8ToCp1252(argument, static_cast<char>(formats::characterOutsideCodePage));
             for (char c : bytes) {
                 ScriptEntry e;
                 e.line = number;

@@ -18,7 +18,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 
@@ -58,7 +58,7 @@ std::string utf16ToUtf8(const std::string& bytes, std::size_t from, bool bigEndi
             c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
             i += 2;
         }
-        appendUtf8(utf8, c);
+        formats::appendUtf8(utf8, c);
     }
     return utf8;
 }
@@ -75,7 +75,7 @@ std::optional<std::string> asUtf8(const std::string& bytes, std::string& encodin
     if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return encoding = "UTF-8 with a byte order mark", bytes.substr(3);
     // Code page 1252 text with accents is never well-formed UTF-8 in practice.
     bool wide = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (wide && isValidUtf8(bytes)) return encoding = "UTF-8", bytes;
+    if (wide && formats::isValidUtf8(bytes)) return encoding = "UTF-8", bytes;
     return std::nullopt;
 }
 
@@ -85,7 +85,7 @@ std::string decodedText(const std::string& bytes, std::string& encoding, std::si
     std::optional<std::string> utf8 = asUtf8(bytes, encoding);
     if (!utf8) return bytes;
     constexpr char mark = '\x01';   // no setting holds it
-    std::string text = utf8ToCp1252(*utf8, mark);
+    std::string text = formats::utf8ToCp1252(*utf8, mark);
     lacking = static_cast<std::size_t>(std::count(text.begin(), text.end(), mark));
     std::replace(text.begin(), text.end(), mark, '?');
     return text;
@@ -97,7 +97,7 @@ void tellEncoding(const std::string& path, const std::string& encoding, std::siz
     std::string note = lacking ? "; " + std::to_string(lacking) + (lacking == 1 ? " character" : " characters") +
                                      " that code page 1252 lacks read as '?'"
                                : "";
-    std::fprintf(stderr, "%s: read as %s (the programs write code page 1252)%s\n", cp1252ToUtf8(path).c_str(),
+    std::fprintf(stderr, "%s: read as %s (the programs write code page 1252)%s\n", formats::cp1252ToUtf8(path).c_str(),
                  encoding.c_str(), note.c_str());
 }
 

@@ -1,7 +1,7 @@
 #include "servers/dispatch.h"
 
 #include "console/pumps.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/sound_log.h"
 #include "platform/speech/engine_modes.h"
 #include "platform/speech/voice_object.h"
@@ -112,7 +112,7 @@ std::vector<std::string> serverVoices(int k) {
         // One voice, the settings' own: listed when the engine starts with it.
         const bool wasOpen = tts::engineOpen();
         if (wasOpen || tts::ttsOpen(0, 0, 0, "")) {
-            names.push_back(platform::cp1252ToUtf8(tts::engineSettings().voiceDatabase) + " (pt-br)");
+            names.push_back(formats::cp1252ToUtf8(tts::engineSettings().voiceDatabase) + " (pt-br)");
             if (!wasOpen) tts::engineClose();
         }
         return names;

@@ -8,7 +8,7 @@
 
 #include "console/screen.h"
 #include "diphone/synthesizer.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
@@ -28,7 +28,7 @@ std::string withSeparator(std::string directory) {
 }
 
 // Paths from the host are UTF-8 already; text from the settings is code page 1252.
-std::string shown(const std::string& text) { return platform::isValidUtf8(text) ? text : platform::cp1252ToUtf8(text); }
+std::string shown(const std::string& text) { return formats::isValidUtf8(text) ? text : formats::cp1252ToUtf8(text); }
 
 bool isDirectory(const std::string& cp1252Path) {
     std::error_code ec;
@@ -92,7 +92,7 @@ void speechInit(int speed, const std::string& soundDirectory) {
     if (code == 0) return;
     // Shown on the screen, and told to whoever can hear or read: the beep needs no
     // voice data, and standard error reaches a log or a helper.
-    std::string lines = platform::utf8ToCp1252("Erro de inicialização: ") + std::to_string(code) + "\r\n" +
+    std::string lines = formats::utf8ToCp1252("Erro de inicialização: ") + std::to_string(code) + "\r\n" +
                         "Banco de dados de voz: " + diphone::databaseName() + "\r\n";
     std::cout << lines << std::flush;
     std::string told = shown(lines);
@@ -115,7 +115,7 @@ bool openServer(int kind) {
     if (!sound::serverActive) {
         std::fprintf(stderr, "kalimo: the speech server of kind %d cannot be opened; speaking with the built-in "
                              "voice (%s)\n", kind, servers::serverOpenFailure(kind).c_str());
-        speakText(platform::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
+        speakText(formats::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
     }
     return sound::serverActive;
 }
@@ -127,7 +127,7 @@ void leaveFailedServer() {
     sound::serverActive = false;
     std::fprintf(stderr, "kalimo: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
                  sound::serverType, why.c_str());
-    speakText(platform::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
+    speakText(formats::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }
 
 void speechDone() {

@@ -7,7 +7,7 @@
 
 #include "formats/byte_order.h"
 #include "formats/riff.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 namespace platform::audio {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/shell_link.h"
+#include "formats/codepage.h"
+#include "formats/shell_link.h"
 
-using namespace platform;
+using namespace formats;
 
 namespace {
 
