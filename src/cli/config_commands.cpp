@@ -1,7 +1,6 @@
 // kalimo config: what the configuration lookup gives for a key, and from which file;
 // with --check, every problem of the settings in force.
 #include <cstdio>
-#include <filesystem>
 
 #include "cli/command.h"
 #include "diphone/synthesizer.h"
@@ -34,8 +33,7 @@ std::string shown(const std::string& text) {
 }
 
 bool isFolder(const std::string& corePath) {
-    std::error_code ec;
-    return std::filesystem::is_directory(platform::hostPath(corePath), ec);
+    return platform::isDirectory(corePath);
 }
 
 class Check {

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -30,11 +29,6 @@ std::string withSeparator(std::string directory) {
 // Paths from the host are UTF-8 already; text from the settings is code page 1252.
 std::string shown(const std::string& text) { return formats::isValidUtf8(text) ? text : formats::cp1252ToUtf8(text); }
 
-bool isDirectory(const std::string& cp1252Path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(platform::hostPath(cp1252Path), ec);
-}
-
 // Where the settings came from, for a reason that names the file to mend.
 std::string settingsNote() {
     std::string file = settings::configFilePath();
@@ -54,9 +48,9 @@ std::string speechFailureReason(int code) {
     if (code == 2)
         reason = "the rules " + shown(diphones) + "regras.rgr or the exceptions " + shown(diphones) +
                  "portug.exc cannot be loaded";
-    else if (!isDirectory(letters))
+    else if (!platform::isDirectory(letters))
         reason = "the voice's letters folder " + shown(letters) + " does not exist (DIRLETRAS of [TRADUTOR])";
-    else if (!isDirectory(diphones))
+    else if (!platform::isDirectory(diphones))
         reason = "the diphone folder " + shown(diphones) + " does not exist (DIRDIFONES of [TRADUTOR])";
     else if (name.empty())
         reason = "no diphone database is named for this speed (DIFONES1..5 of [SINTETIZADOR])";
