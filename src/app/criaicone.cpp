@@ -5,6 +5,7 @@
 
 #include "app/desktop_link.h"
 #include "chooser/chooser.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "formats/codepage.h"
@@ -118,20 +119,20 @@ bool shortcutDialogue() {
         speech::readKeyEcho(letter, extended);
         lineEnd();
         letter = formats::upperAscii(letter);
-        if (letter == 13 || (letter >= 'A' && letter <= 'Z')) break;
+        if (letter == console::key::enter || (letter >= 'A' && letter <= 'Z')) break;
     }
 
     std::uint16_t modifiers = 0;
-    if (letter != 13) {
+    if (letter != console::key::enter) {
         speech::writelnSpeak("Tecle S para uma das formas a seguir:");
         struct Question {
             const char* prompt;
             std::uint16_t word;
         };
         static constexpr Question questions[] = {
-            {"Aciona com control alt? ", 0x0600},
-            {"Aciona com control shift? ", 0x0300},
-            {"Aciona com alt shift?", 0x0500},
+            {"Aciona com control alt? ", hotKeyControlAlt},
+            {"Aciona com control shift? ", hotKeyControlShift},
+            {"Aciona com alt shift?", hotKeyAltShift},
         };
         for (const Question& q : questions) {
             speech::writeSpeak(q.prompt);
@@ -145,7 +146,7 @@ bool shortcutDialogue() {
         }
         if (modifiers == 0) {
             speech::writelnSpeak("Assumi shift control alt");
-            modifiers = 0x0700;
+            modifiers = hotKeyControlAltShift;
         }
     }
 
@@ -154,7 +155,7 @@ bool shortcutDialogue() {
     std::uint8_t confirm;
     speech::readKeyEcho(confirm, extended);
     lineEnd();
-    if (confirm != 13) return giveUp();
+    if (confirm != console::key::enter) return giveUp();
     if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
         refuse("Não foi possível gravar o ícone na área de trabalho");
         giveUp();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "console/keys.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "settings/config.h"
@@ -30,7 +31,7 @@ bool createDesktopLink(const std::string& name, const std::string& programPath, 
     link.hostPath = platform::hostPath(programPath);
     link.workingDirectory = workingDirectory;
     link.hasWorkingDirectory = true;
-    if (letter != 0 && letter != 13)
+    if (letter != 0 && letter != console::key::enter)
         link.hotKey = static_cast<std::uint16_t>(std::toupper(letter) + modifiers);
     if (!platform::makeDesktopDirectory()) return false;
     const std::string file = platform::desktopLinkPath(name, extension);

@@ -240,7 +240,6 @@ const std::string& databaseName() { return db.name; }
 std::string configuredLettersDirectory() { return directorySetting("dirLetras", "letras"); }
 std::string configuredDiphoneDirectory() { return directorySetting("DIRDIFONES", "difones"); }
 const std::string& lettersDirectory() { return db.letters; }
-const std::string& diphoneDirectory() { return db.diphones; }
 const SpeedSettings& speedSettings() { return db.settings; }
 bool unitExists(const std::string& name) { return findRecord(name) != nullptr; }
 
