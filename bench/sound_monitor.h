@@ -187,6 +187,32 @@ public:
         return s;
     }
 
+    // When the first sound that starts at or after `afterNs` is heard: the first sample
+    // above the silence level with at least `quietMs` of silence before it (the end of a
+    // sound still stopping does not count), up to
+    // `toNs`, timed by the reads from `afterNs` on (a stop before it may have flushed
+    // the stream, which shifts the monitor's clock). -1 when nothing sounded.
+    double nextSoundNs(double afterNs, double toNs, double quietMs = 3) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        double t0Ns = std::numeric_limits<double>::max();
+        for (const Read& r : reads_)
+            if (r.atNs >= afterNs && r.atNs <= toNs) t0Ns = std::min(t0Ns, r.atNs - 1e9 * static_cast<double>(r.total) / rate);
+        if (t0Ns == std::numeric_limits<double>::max()) return -1;
+        auto indexAt = [&](double ns) { return static_cast<std::int64_t>((ns - t0Ns) * rate / 1e9); };
+        auto quietNeeded = static_cast<std::int64_t>(quietMs * rate / 1000);
+        // The silence may lie before `afterNs`: a sound can begin as soon as it is asked
+        // for, and the reads place a sample to within a few milliseconds.
+        std::int64_t from = std::max<std::int64_t>(0, indexAt(afterNs) - quietNeeded - rate / 100);
+        std::int64_t to = std::min<std::int64_t>(static_cast<std::int64_t>(samples_.size()), indexAt(toNs));
+        std::int64_t quiet = 0;
+        for (std::int64_t j = from; j < to; ++j) {
+            if (std::abs(samples_[static_cast<std::size_t>(j)]) <= silenceLevel) ++quiet;
+            else if (quiet >= quietNeeded) return t0Ns + 1e9 * static_cast<double>(j) / rate;
+            else quiet = 0;
+        }
+        return -1;
+    }
+
     std::int64_t received() {
         std::lock_guard<std::mutex> lock(mutex_);
         return static_cast<std::int64_t>(samples_.size());
@@ -227,5 +253,21 @@ private:
     };
     std::vector<Read> reads_;
 };
+
+// Starts the server and the recorder, with SDL's sound going to that server; says on
+// standard error what is missing when either does not start.
+inline bool startMonitoredServer(PrivateSoundServer& server, MonitorRecorder& recorder) {
+    if (!server.start()) {
+        std::fprintf(stderr, "the private sound server did not start (apt-get install pulseaudio): see %s\n",
+                     server.log().c_str());
+        return false;
+    }
+    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    if (!recorder.start(server)) {
+        std::fprintf(stderr, "the monitor gives nothing (apt-get install pulseaudio-utils)\n");
+        return false;
+    }
+    return true;
+}
 
 }  // namespace bench

@@ -111,17 +111,8 @@ const char* const speech =
 
 int monitor(int runs) {
     bench::PrivateSoundServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "the private sound server did not start (apt-get install pulseaudio): see %s\n",
-                     server.log().c_str());
-        return 1;
-    }
-    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     bench::MonitorRecorder recorder;
-    if (!recorder.start(server)) {
-        std::fprintf(stderr, "the monitor gives nothing (apt-get install pulseaudio-utils)\n");
-        return 1;
-    }
+    if (!bench::startMonitoredServer(server, recorder)) return 1;
     constexpr double ms = 1e6;
     std::mt19937 random(7);
     // A 5 s sound is queued whole and the player waits for the drain; a 30 s one keeps

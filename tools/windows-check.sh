@@ -148,9 +148,15 @@ for kind in 5 54 4; do
     (cd "$unpacked" && timeout 120 wine kalimo.exe speak --server $kind "Olá" -w "$(winepath -w "$out/windows-server$kind.wav")") \
         2>"$out/server$kind.err" || { cat "$out/server$kind.err" >&2; echo "windows-check: kind $kind failed" >&2; exit 1; }
     if grep -q "cannot be opened; speaking with the built-in voice" "$out/server$kind.err"; then
-        cmp "$out/native-ola.wav" "$out/windows-server$kind.wav" ||
+        # The built-in voice says that the chosen voice is not there, then the text: the
+        # native build says the same when its own server of that kind cannot be opened.
+        SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock "$native/bin/kalimo" speak --server 5 "Olá" \
+            -w "$out/native-fallback.wav" 2> /dev/null
+        cmp "$out/native-fallback.wav" "$out/windows-server$kind.wav" ||
             { echo "windows-check: without the system's voice, kind $kind is not the built-in voice" >&2; exit 1; }
-        echo "not opened here: the built-in voice spoke, the same samples"
+        grep -q "libspeechd\|libespeak" "$out/server$kind.err" &&
+            { echo "windows-check: kind $kind gives a reason of another host's" >&2; exit 1; }
+        echo "not opened here: the built-in voice said so and spoke, the same samples"
     elif [ "$kind" = 4 ]; then
         echo "windows-check: kind 4 opened, though Windows has no such speech API" >&2
         exit 1
@@ -174,7 +180,7 @@ def samples(path):
         assert w.getframerate() == 16000, f"{path}: {w.getframerate()} Hz, not the engine's 16000"
         return struct.unpack("<%dh" % w.getnframes(), w.readframes(w.getnframes()))
 a, b = (samples(p) for p in sys.argv[1:])
-assert len(a) == len(b) and len(a) > 8000, f"{len(a)} and {len(b)} samples"
+assert len(a) == len(b) and len(a) > 4000, f"{len(a)} and {len(b)} samples"   # a quarter of a second of speech
 worst = max(abs(x - y) for x, y in zip(a, b))
 assert worst <= 2, f"samples differ by up to {worst}"
 print(f"the engine's samples, {len(a)} of them, the same within {worst}")

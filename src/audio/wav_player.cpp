@@ -28,7 +28,7 @@ constexpr int openTries = 100;            // 10 s of a busy device
 constexpr std::uint16_t openRetryMs = 100;
 constexpr int ringFullRounds = 40;        // 2 s
 constexpr std::uint16_t ringFullWaitMs = 50;
-constexpr std::uint16_t streamWaitMs = 10;
+constexpr unsigned streamWaitMs = 10;
 
 // The player's state, one per program. The ring's memory is fixed; nothing is
 // allocated while sound plays.
@@ -137,20 +137,23 @@ const char* unprepareMessage(unsigned code) {
 }
 
 std::uint16_t streamWav(const std::uint8_t* samples, std::uint32_t length, std::uint32_t rate, std::uint16_t bits,
-                        std::uint16_t channels) {
+                        std::uint16_t channels, std::uint32_t mark) {
+    // Sound already stopped is refused before the device is opened: opening it is a
+    // connection to the sound server, and the rest of a stopped utterance would make one
+    // for every piece.
+    if (wavStoppedSince(mark)) {
+        stopWav();
+        return 0;
+    }
     if (wavRapid) rate = static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * 3 / 2);
     bool cut = wavCutSpeech && channels == 1;
     unsigned code = cut && bits == 16 ? setWavFormat(rate, 8, 1) : setWavFormat(rate, bits, channels);
     if (code) return static_cast<std::uint16_t>(code);
     while (length > 0) {
-        while (player.queued >= wavRingSize) {
-            if (keyStops()) {
-                stopWav();
-                return 0;
-            }
-            console::sleepPump(streamWaitMs);
-        }
-        if (keyStops()) {
+        // A finished block and a key both come as messages: a wait that a message ends
+        // notices either at once, where a sleep between looks would notice it late.
+        while (player.queued >= wavRingSize && !wavStoppedSince(mark)) platform::waitMessageTimeout(streamWaitMs);
+        if (wavStoppedSince(mark)) {
             stopWav();
             return 0;
         }
@@ -184,6 +187,8 @@ void onWavDone(platform::WindowHandle, platform::WParam, platform::LParam lParam
     if (player.queued > 0) --player.queued;
 }
 
+bool wavStoppedSince(std::uint32_t mark) { return keyStops() || console::speechStops() != mark; }
+
 bool isWavPlaying() {
     console::pumpMessages();
     if (keyStops() || player.queued == 0) stopWav();
@@ -207,19 +212,22 @@ void stopWav() {
 std::uint16_t playWavData(const std::uint8_t* samples, std::uint32_t length, std::uint32_t rate, std::uint16_t bits,
                           std::uint16_t channels) {
     if (!samples) length = 0;
-    return streamWav(samples, length, rate, bits, channels);
+    return streamWav(samples, length, rate, bits, channels, console::speechStops());
 }
 
 void playWavBuffer(const std::uint8_t* image, std::size_t size) {
     formats::WavImage wav;
     if (!formats::parseWavImage(image, size, wav)) return;
+    std::uint32_t mark = console::speechStops();
     platform::logSound("image", std::to_string(wav.dataLength) + " bytes " +
                                     platform::describeFormat(wav.format.samplesPerSecond, wav.format.bitsPerSample,
                                                              wav.format.channels));
-    streamWav(wav.samples, wav.dataLength, wav.format.samplesPerSecond, wav.format.bitsPerSample, wav.format.channels);
+    streamWav(wav.samples, wav.dataLength, wav.format.samplesPerSecond, wav.format.bitsPerSample, wav.format.channels,
+              mark);
 }
 
 int playWavFile(const std::string& fileName) {
+    std::uint32_t mark = console::speechStops();
     if (keyStops()) return 0;
     std::FILE* file = std::fopen(platform::hostPath(fileName).c_str(), "rb");
     if (!file) return -1;
@@ -241,11 +249,11 @@ int playWavFile(const std::string& fileName) {
                 break;
             }
             if (std::uint16_t code = streamWav(player.fileBuffer.data(), static_cast<std::uint32_t>(got),
-                                               f.samplesPerSecond, f.bitsPerSample, f.channels)) {
+                                               f.samplesPerSecond, f.bitsPerSample, f.channels, mark)) {
                 result = code;
                 break;
             }
-            if (keyStops()) break;
+            if (wavStoppedSince(mark)) break;
             // The file ends before its data does: what was there plays, the rest is missing.
             if (got < piece) {
                 result = -1;

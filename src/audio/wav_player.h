@@ -51,6 +51,12 @@ bool isWavPlaying();
 // Stops at once and closes the device.
 void stopWav();
 
+// Whether speech begun when console::speechStops() gave `mark` has been stopped: a
+// key is queued and keys stop sound (wavStopOnKey), or all sound was stopped since
+// (Ctrl alone, the program's own stop). The player asks it between blocks, and every
+// voice that makes its sound in pieces asks it between them, so all stop alike.
+bool wavStoppedSince(std::uint32_t mark);
+
 // The console window's MM_WOM_DONE handler (installed in waveDoneHook).
 void onWavDone(platform::WindowHandle window, platform::WParam wParam, platform::LParam lParam);
 

@@ -62,6 +62,7 @@ bool tonePlaying = false;
 
 bool controlAlone = false;    // Ctrl is down and no other key went down since
 bool silencePending = false;  // Ctrl went up alone; keyAvailable acts on it
+std::uint32_t stopCount = 0;   // stops of all sound so far
 
 bool controlHeld() { return getKeyState(VK_CONTROL) < 0; }
 bool altHeld() { return getKeyState(VK_MENU) < 0; }
@@ -209,10 +210,18 @@ bool keyAvailable() {
     // Acted on here, outside the message handlers, where a key would be seen too.
     if (silencePending) {
         silencePending = false;
+        noteSpeechStopped();
         if (silenceHandler) silenceHandler();
     }
     return keyQueue.count > 0;
 }
+
+std::uint32_t speechStops() {
+    keyAvailable();
+    return stopCount;
+}
+
+void noteSpeechStopped() { ++stopCount; }
 
 std::uint8_t getKey() {
     if (!keyAvailable()) {

@@ -28,4 +28,11 @@ void pumpWindowMessages();
 void sleepPump(std::uint16_t milliseconds);
 bool keyAvailable();
 
+// Every stop of all sound counts one: Ctrl alone and the program's own stops. Speech
+// that lasts (an engine's utterance, a long file) notes the count when it begins and
+// goes no further once it has changed, as it goes no further once a key is queued;
+// the count is read after the pumps have run, so a Ctrl just let go is counted.
+std::uint32_t speechStops();
+void noteSpeechStopped();
+
 }  // namespace console

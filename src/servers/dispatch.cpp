@@ -71,9 +71,8 @@ std::string serverFailure() {
 
 std::string serverOpenFailure(int k) {
     if (k == kind::ttsEngine) return tts::engineOpenFailure();
-    if (k == kind::voiceObjects)
-        return "no desktop speech service answers, or its client library libspeechd.so.2 is missing";
-    if (k == kind::runtimeVoices) return "the in-process speech engine (libespeak-ng) cannot start";
+    if (k == kind::voiceObjects) return platform::speech::voiceClassMissing(platform::speech::desktopVoiceClass);
+    if (k == kind::runtimeVoices) return platform::speech::voiceClassMissing(platform::speech::runtimeVoiceClass);
     return "no engine mode of kind " + std::to_string(k) + " can be opened";
 }
 

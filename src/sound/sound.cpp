@@ -61,6 +61,9 @@ void waitSpeech() {
 }
 
 void stopSpeech() {
+    // Counted first: whatever is still making its sound in pieces sees it at its next
+    // piece, even one that this stop reaches through the server below.
+    console::noteSpeechStopped();
     audio::stopWav();
     speechStopped = true;
     if (serverActive && (servers::serverBusy(0) || serverType == servers::kind::ttsEngine)) servers::serverStop();

@@ -9,10 +9,11 @@
 // ttsOpen loads the library, the voice and the data files and, when an output file
 // is named, speaks into it (file mode: a 16000 Hz 16-bit mono WAV, its header
 // completed at ttsClose) instead of the sound device. Any failure leaves nothing
-// loaded and nothing open. ttsSpeak synthesizes the whole text and hands the sound to
-// the WAV player as it comes, so speech starts before the end is synthesized;
-// ttsBusy is true while it plays, and a key waiting stops it at once. ttsSpeak and
-// ttsStop end by posting the wake-up message to the console window.
+// loaded and nothing open. ttsSpeak synthesizes the text and hands the sound to the
+// WAV player as it comes, so speech starts before the end is synthesized; once it is
+// stopped (a key, Ctrl alone, a stop of all sound) the rest is neither synthesized
+// nor handed over. ttsBusy is true while it plays, and a key waiting stops it at
+// once. ttsSpeak and ttsStop end by posting the wake-up message to the console window.
 #pragma once
 
 #include <cstdint>

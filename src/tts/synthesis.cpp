@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/wav_player.h"
+#include "console/pumps.h"
 #include "formats/riff.h"
 #include "tts/engine.h"
 #include "tts/letter_to_phoneme.h"
@@ -76,6 +77,11 @@ private:
 bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file,
                     std::string* voiceLost) {
     if (trimText(text).empty()) return true;
+    // On the device the utterance ends where it is stopped, however that happens: what
+    // is left is neither synthesized nor handed to the player. A file gets all of it.
+    std::uint32_t mark = file ? 0 : console::speechStops();
+    auto stopped = [&] { return !file && audio::wavStoppedSince(mark); };
+    if (stopped()) return true;
     std::vector<std::string> lines =
         timePhonemes(buildPhonemeList(choosePatterns(tagWords(preprocessText(text)))), pitchFactor, durationFactor);
     PlainPlayback plain;
@@ -99,6 +105,10 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
         return static_cast<std::size_t>(samples) * 2;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (stopped()) {
+            mbr.reset_MBR();
+            return result;
+        }
         bool last = i + 1 == lines.size();
         if (lines[i].empty() && !last) continue;
         mbr.write_MBR((lines[i] + "\r\n").c_str());
@@ -109,9 +119,14 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
             if (file) {
                 if (std::fwrite(bytes, 1, n, file) != n) result = false;
             } else {
+                if (stopped()) break;
                 player.add(bytes, n);
             }
         }
+    }
+    if (stopped()) {
+        mbr.reset_MBR();
+        return result;
     }
     if (!file) player.finish();
     return result;

@@ -1,6 +1,7 @@
 // Synthesis and sound of one text: the front end's phoneme lines go to the
 // synthesizer library one by one, and the samples it gives back go to the output
-// file or, in chunks of half a second, to the WAV player while synthesis goes on.
+// file or, in chunks of half a second, to the WAV player while synthesis goes on. On
+// the device, synthesis ends where the utterance is stopped (audio::wavStoppedSince).
 #pragma once
 
 #include <cstdio>

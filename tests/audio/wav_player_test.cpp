@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "audio/wav_bytes.h"
 #include "support/world.h"
@@ -142,13 +143,25 @@ TEST_F(WavPlayer, LowerCaseTagsAndOddChunksPlay) {
 }
 
 TEST_F(WavPlayer, AKeyWaitingBeforehandPlaysNothingAndStaysQueued) {
-    hl::pressCombo("F1");
-    EXPECT_EQ(audio::playWavFile(file("a.wav", wavFile(pattern(5000)))), 0);
-    EXPECT_TRUE(sessions().empty());
-    EXPECT_EQ(hl::now(), 0u);
-    ASSERT_TRUE(console::keyAvailable());
-    EXPECT_EQ(console::getKey(), 0);
-    EXPECT_EQ(console::getKey(), 59);
+    // Whichever way the sound comes, the device is not even opened: each opening is a
+    // connection to the sound server, and a stopped voice may hand over many pieces.
+    std::string name = file("a.wav", wavFile(pattern(5000)));
+    Bytes wav = image(16000, 16, 1, pattern(5000));
+    Bytes raw = pattern(5000);
+    const std::function<void()> ways[] = {
+        [&] { EXPECT_EQ(audio::playWavFile(name), 0); },
+        [&] { audio::playWavBuffer(wav); },
+        [&] { EXPECT_EQ(audio::playWavData(raw.data(), 5000, 11025, 8, 1), 0); },
+    };
+    for (const auto& play : ways) {
+        hl::pressCombo("F1");
+        play();
+        EXPECT_TRUE(sessions().empty());
+        EXPECT_EQ(hl::now(), 0u);
+        ASSERT_TRUE(console::keyAvailable());
+        EXPECT_EQ(console::getKey(), 0);
+        EXPECT_EQ(console::getKey(), 59);
+    }
 }
 
 TEST_F(WavPlayer, AKeyDuringPlaybackStopsTheSoundAtOnce) {
@@ -175,6 +188,19 @@ TEST_F(WavPlayer, AKeyDuringPlaybackStopsTheSoundAtOnce) {
     EXPECT_EQ(audio::playWavFile(file("short.wav", wavFile(pattern(11025)))), 0);
     EXPECT_EQ(hl::now(), 1000u);
     EXPECT_TRUE(blocks()[0].finished());
+}
+
+// Ctrl alone queues no key, yet a file longer than the ring goes no further than the
+// pieces it had queued: the device is not opened again for the rest.
+TEST_F(WavPlayer, CtrlAloneEndsAFileLongerThanTheRing) {
+    hl::scheduleAt(300, [] { kalimo::testing::pressControlAlone(); });
+    EXPECT_EQ(audio::playWavFile(file("long.wav", wavFile(pattern(6 * 65534)))), 0);
+    EXPECT_EQ(hl::now(), 300u);
+    EXPECT_EQ(sessions().size(), 1u);
+    EXPECT_EQ(blocks().size(), 4u);
+    for (const auto& b : blocks()) EXPECT_EQ(b.stoppedAt, 300);
+    EXPECT_FALSE(audio::wavDeviceOpen());
+    EXPECT_FALSE(console::keyAvailable());
 }
 
 TEST_F(WavPlayer, TheRingHoldsFourBlocksAhead) {

@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "platform/audio/capture.h"
 #include "platform/directory.h"
+#include "platform/platform.h"
 #include "platform/speech/engine.h"
 #include "servers/dispatch.h"
 #include "servers/engine_server.h"
@@ -347,8 +348,9 @@ TEST_F(Servers, AnEngineWhoseVoiceFileIsCutShortMidRunLeavesTheBuiltInVoiceSpeak
     const std::string installed = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts";
     for (const auto& entry : std::filesystem::directory_iterator(installed))
         std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
+    // The registry file holds core text (code page 1252), as the programs write it.
     std::ofstream(dir + "/voz.reg") << "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\""
-                                    << copy << "/br4\"\n";
+                                    << platform::corePath(copy) << "/br4\"\n";
     tts::readEngineSettings();
     configure("TIPOSAPI=3");
     ASSERT_TRUE(sound::serverActive) << tts::engineOpenFailure();

@@ -29,6 +29,18 @@ std::string shownRow(int row) {
     return s;
 }
 
+void pressControlAlone() {
+    for (bool down : {true, false}) {
+        platform::Message m;
+        m.window = console::consoleWindow;
+        m.message = down ? platform::WM_KEYDOWN : platform::WM_KEYUP;
+        m.wParam = platform::VK_CONTROL;
+        m.lParam = down ? 1 : static_cast<platform::LParam>(0xC0000001u);
+        m.keyState = down ? platform::MOD_CONTROL_DOWN : 0;
+        platform::postInputMessage(m);
+    }
+}
+
 std::string gridRow(int row) {
     std::string s;
     for (int c = 1; c <= console::screenColumns; ++c) s += static_cast<char>(console::screenCharAt(c, row));

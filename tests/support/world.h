@@ -35,6 +35,10 @@ protected:
 // Runs `body`; returns the exit code it ended the program with, or -1 if it returned.
 int exitCodeOf(const std::function<void()>& body);
 
+// Ctrl pressed and let go with no other key, as the window reports it: a stop of all
+// sound that queues no key.
+void pressControlAlone();
+
 // Row r (1-based) of what the headless window shows, trailing blanks removed (UTF-8).
 std::string shownRow(int row);
 // Row r of the console's own grid, trailing blanks removed (code page 1252).

@@ -262,6 +262,45 @@ TEST_F(Engine, SpeaksThroughThePlayerAtItsOwnRateAndAKeyStopsIt) {
     EXPECT_EQ(hl::now(), at);   // closing does not wait for what the key cut
 }
 
+// However a long utterance is stopped, what is left of it is neither synthesized nor
+// handed to the player: nothing starts after the stop and the device is not opened
+// again for the chunks that were still to come. The next utterance speaks as usual.
+TEST_F(Engine, AKeyOrCtrlAloneEndsALongUtteranceWhereItIs) {
+    std::string sentence = "Vamos criar um ícone na área de trabalho, com um nome e uma tecla de atalho. ";
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += sentence;   // far more than the ring holds
+    struct Case {
+        const char* what;
+        bool key;
+    } cases[] = {{"a key", true}, {"Ctrl alone", false}};
+    platform::audio::keepCapture(platform::audio::CaptureKeep::everything);
+    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, "")) << tts::engineOpenFailure();
+    for (const Case& c : cases) {
+        platform::audio::clearCapture();
+        std::uint64_t at = hl::now() + 700;
+        hl::scheduleAt(at, [&] { c.key ? hl::pressCombo("Esc") : kalimo::testing::pressControlAlone(); });
+        tts::ttsSpeak(cp(text));
+        EXPECT_LE(hl::now(), at + 10) << c.what;
+        EXPECT_FALSE(audio::wavDeviceOpen()) << c.what;
+        EXPECT_EQ(platform::audio::capturedSessions().size(), 1u) << c.what;
+        const auto& blocks = platform::audio::capturedBlocks();
+        ASSERT_FALSE(blocks.empty()) << c.what;
+        // Each chunk had sounded whole before the stop, or the stop cut it (those queued
+        // behind it never sounded).
+        for (const auto& b : blocks) {
+            if (b.finished()) EXPECT_LE(b.endUs, at * 1000) << c.what;
+            else EXPECT_NEAR(static_cast<double>(b.stoppedAt), static_cast<double>(at), 10) << c.what;
+        }
+        EXPECT_EQ(console::keyAvailable(), c.key) << c.what;
+        while (console::keyAvailable()) console::getKey();
+    }
+    platform::audio::clearCapture();
+    tts::ttsSpeak(cp("Bom dia."));
+    EXPECT_FALSE(platform::audio::capturedBlocks().empty());
+    while (tts::ttsBusy()) platform::waitMessage();
+    EXPECT_TRUE(platform::audio::capturedBlocks().back().finished());
+}
+
 TEST_F(Engine, FileModeWritesAWavWithItsHeaderCompletedAtClose) {
     std::string out = windir + "/fala.wav";
     ASSERT_TRUE(tts::ttsOpen(0, 0, 0, platform::corePath(out))) << tts::engineOpenFailure();

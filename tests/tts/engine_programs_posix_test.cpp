@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "formats/byte_order.h"
+#include "platform/directory.h"
+#include "platform/platform.h"
 #include "support/world.h"
 
 namespace {
@@ -119,8 +121,9 @@ TEST_F(EnginePrograms, EveryStartUpFaultIsToldOnStandardError) {
         fs::create_directories(home + "/inst/lib/kalimo");
         fs::copy(std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts", voice);
         fs::copy_file(std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI", config + "/KALIMO.INI");
+        // The registry file holds core text (code page 1252), as the programs write it.
         std::ofstream(config + "/voz.reg") << "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\""
-                                           << voice << "/br4\"\n";
+                                           << platform::corePath(voice) << "/br4\"\n";
         // A copy of the program in an installation of its own, for the library it looks for there.
         const std::string program = home + "/inst/bin/kalimo";
         fs::copy_file(std::string(KALIMO_BIN_DIR) + "/kalimo", program);

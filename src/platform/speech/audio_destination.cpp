@@ -51,6 +51,11 @@ public:
         waveOutReset(device_);
         for (Block& b : blocks_) waveOutUnprepareHeader(device_, &b.header);
         blocks_.clear();
+        // Closed too: a sound server holds more of a stream that has played for long
+        // than of a new one, and only closing drops what it holds (the next text
+        // opens the device again).
+        waveOutClose(device_);
+        device_ = 0;
     }
 
     bool playing() override { return !blocks_.empty(); }

@@ -27,7 +27,8 @@ public:
 };
 
 // The wave-out device, opened at the first samples and kept until the destination
-// ends (the server closes), so that later texts start without opening it again.
+// ends (the server closes) or is reset (a stop), so that later texts start without
+// opening it again.
 // Finished blocks are posted to `notify` as MM_WOM_DONE, for blockDone.
 std::unique_ptr<AudioDestination> makeDeviceDestination(WindowHandle notify);
 // A RIFF WAV file at the engine's rate, complete after every write; null when it

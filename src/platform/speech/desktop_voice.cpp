@@ -30,8 +30,12 @@ using Clock = std::chrono::steady_clock;
 // sends no END) is given up after a time no speech of its length could take.
 constexpr auto silentServiceBase = std::chrono::seconds(3);
 constexpr auto silentServicePerCharacter = std::chrono::milliseconds(150);
-// How long a purge waits for the service to confirm it.
-constexpr auto purgeWait = std::chrono::milliseconds(500);
+// How long a purge waits for the service to confirm it. A text being spoken is
+// confirmed within a few tens of milliseconds; one the service has not begun (its
+// voice still starting, at the first text) only once the voice is up, a second or
+// more later, though nothing of it will sound. The cancel itself was answered
+// before this wait, so the wait is bounded well below that.
+constexpr auto purgeWait = std::chrono::milliseconds(100);
 
 struct Entries {
     decltype(&spd_open2) open = nullptr;

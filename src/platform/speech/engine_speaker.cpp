@@ -54,13 +54,15 @@ std::uint64_t EngineSpeaker::speak(const SynthesisRequest& request) {
 }
 
 void EngineSpeaker::purge() {
+    // Silence first: cancelling the synthesis waits for the worker. Nothing is pumped
+    // in between, so no samples reach the destination after its reset.
+    destination_->reset();
     cancelSynthesis(this);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.clear();
     }
     outstanding_.clear();
-    destination_->reset();
     if (playing_) {
         playing_ = false;
         if (events_) events_->audioStopped();

@@ -13,4 +13,11 @@ std::unique_ptr<VoiceObject> createVoiceObject(const std::string& classId) {
     return nullptr;
 }
 
+std::string voiceClassMissing(const std::string& classId) {
+    if (classId == desktopVoiceClass)
+        return "no desktop speech service answers, or its client library libspeechd.so.2 is missing";
+    if (classId == runtimeVoiceClass) return "the in-process speech engine (libespeak-ng) cannot start";
+    return "no voice class " + classId + " here";
+}
+
 }  // namespace platform::speech

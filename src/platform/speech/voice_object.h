@@ -80,5 +80,8 @@ inline constexpr const char* runtimeVoiceClass = "{D941651C-44E6-4C17-BADF-C3682
 // A new voice object of that class; null when the class is unknown or its service
 // is not there. Each host has its own (speech/voice_object.cpp, win32/voice_object.cpp).
 std::unique_ptr<VoiceObject> createVoiceObject(const std::string& classId);
+// Why a class gave no voice object, in words a user can act on: what this host puts
+// behind it and what is missing.
+std::string voiceClassMissing(const std::string& classId);
 
 }  // namespace platform::speech

@@ -165,4 +165,10 @@ std::unique_ptr<VoiceObject> createVoiceObject(const std::string& classId) {
     return std::make_unique<SystemVoice>(voice, streamClass);
 }
 
+std::string voiceClassMissing(const std::string& classId) {
+    if (classId == desktopVoiceClass) return "the system's voice class is not registered or gives no voice";
+    if (classId == runtimeVoiceClass) return "the 5.4 speech runtime is not installed or gives no voice";
+    return "no voice class " + classId + " here";
+}
+
 }  // namespace platform::speech
