@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/codepage.h"
+#include "formats/desktop_entry.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/shell_execute.h"
@@ -197,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (folders != (folderUtf8.empty() ? 0 : 1)) fault();
     if (keys.count("Path") && unescapedValue(keys["Path"]) != folderUtf8) fault();
     if (!started.folder.empty() && started.folder != notAnOption(folderUtf8)) fault();
-    if (keys.count("X-KDE-Shortcuts") && keys["X-KDE-Shortcuts"] != platform::hotKeyText(hotKey)) fault();
+    if (keys.count("X-KDE-Shortcuts") && keys["X-KDE-Shortcuts"] != formats::hotKeyText(hotKey)) fault();
 
     if (!validator().empty()) {
         static const std::string file = "/tmp/kalimo-launcher-fuzz-" + std::to_string(::getpid()) + ".desktop";

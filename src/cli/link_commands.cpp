@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "formats/codepage.h"
+#include "formats/desktop_entry.h"
 #include "platform/desktop.h"
 
 namespace cli {
@@ -27,7 +28,7 @@ int link(const Invocation& in) {
     }
     std::printf("path: %s\n", formats::cp1252ToUtf8(l.path).c_str());
     std::printf("working directory: %s\n", l.hasWorkingDirectory ? formats::cp1252ToUtf8(l.workingDirectory).c_str() : "");
-    std::printf("hot key: 0x%04X %s\n", l.hotKey, platform::hotKeyText(l.hotKey).c_str());
+    std::printf("hot key: 0x%04X %s\n", l.hotKey, formats::hotKeyText(l.hotKey).c_str());
     return 0;
 }
 }  // namespace

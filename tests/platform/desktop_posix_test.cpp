@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "formats/codepage.h"
+#include "formats/desktop_entry.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/shell_execute.h"
