@@ -16,9 +16,9 @@
 #include "console/screen.h"
 #include "diphone/synthesizer.h"
 #include "diphone/translator.h"
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "formats/codepage.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 

@@ -17,7 +17,7 @@
 #include "../voices/mbrola/zero_runs.h"
 #include "console/screen.h"
 #include "formats/codepage.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "tts/engine.h"
 #include "tts/synthesis.h"
 

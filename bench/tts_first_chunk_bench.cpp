@@ -20,7 +20,7 @@
 #include "formats/byte_order.h"
 #include "formats/riff.h"
 #include "formats/codepage.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "tts/engine.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"

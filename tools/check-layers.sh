@@ -65,6 +65,20 @@ while IFS=: read -r file line text; do
   echo "$file:$line: only platform includes a system header: $text"
   status=1
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|windows|fcntl|dirent|dlfcn|pthread|SDL2?/|sys/|fontconfig/|espeak|libspeechd)' src --exclude-dir=platform || true)
+# Inside src/platform the backends stand side by side: the window (sdl), the terminal,
+# the Windows host (win32) and the headless test world. None includes another; the
+# common files of src/platform choose between them.
+backends=(sdl terminal win32 headless)
+for backend in "${backends[@]}"; do
+  [ -d "src/platform/$backend" ] || continue
+  for other in "${backends[@]}"; do
+    [ "$other" = "$backend" ] && continue
+    while IFS= read -r hit; do
+      echo "$hit: the $backend backend includes the $other backend"
+      status=1
+    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/'"$other"'/' "src/platform/$backend" || true)
+  done
+done
 
 if [ -d engines ]; then
   while IFS= read -r hit; do

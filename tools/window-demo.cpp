@@ -38,7 +38,7 @@ void drawRow(int row) {
         int end = c;
         while (end < columns && attrs[row][end] == attrs[row][c]) ++end;
         std::uint8_t a = attrs[row][c];
-        textOut(window, font, c * cellWidth, row * cellHeight, &chars[row][c], end - c, colours[a & 15], colours[a >> 4]);
+        drawCells(window, row, c, &chars[row][c], end - c, colours[a & 15], colours[a >> 4]);
         c = end;
     }
 }
@@ -141,9 +141,7 @@ LResult procedure(WindowHandle w, std::uint32_t message, WParam wParam, LParam l
         return 0;
     case WM_SETFOCUS:
         std::printf("WM_SETFOCUS\n");
-        createCaret(w, cellWidth, 2);
-        setCaretPos(0, (rows - 1) * cellHeight + ascent);
-        showCaret(w);
+        showCaretAt(w, 0, rows - 1);
         return 0;
     case WM_KILLFOCUS:
         std::printf("WM_KILLFOCUS\n");
@@ -205,6 +203,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window-demo: the window cannot be created\n");
         return 1;
     }
+    setCellGrid(window, columns, rows, font);
     showWindow(window, true);
     updateWindow(window);
     Rect frame = windowRect(window), client = clientRect(window);

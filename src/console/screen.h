@@ -1,6 +1,8 @@
 // The console screen: an 80 x 25 grid of code page 1252 characters with colour
-// attributes, drawn on the console window, with the window procedure, the message
-// pumps, the magnifier, the clipboard and clock helpers and the way the program ends.
+// attributes, shown on the console window. Its modules: the grid and what it shows
+// (screen.cpp), the window and its procedure (console_window.cpp), the message pumps
+// (pumps.cpp), the magnifier (magnifier.cpp), the clipboard and clock helpers
+// (clipboard_clock.cpp) and the way the program ends (ending.cpp).
 //
 // Columns and rows of the operations are 1-based. The attribute byte keeps the
 // foreground colour index in its low four bits and the background in the high four.

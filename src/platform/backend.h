@@ -1,6 +1,7 @@
 // What a console backend implements. The common layer (messages.cpp, window.cpp)
 // keeps the queue, the window record, the update region and the key state; a backend
-// only turns host events into messages and puts pixels (or cells) where it is told.
+// only turns host events into messages and shows the console's cells where it is told
+// (pixel_backend.h turns them into pixels for the backends that have them).
 #pragma once
 
 #include <memory>
@@ -45,19 +46,28 @@ public:
     virtual void deleteFont(FontHandle font) = 0;
     virtual FontMetrics fontMetrics(FontHandle font) const = 0;
 
-    virtual void textOut(FontHandle font, int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg) = 0;
-    virtual void fillRect(const Rect& area, Rgb colour) = 0;
-    virtual void copyRect(const Rect& source, int destX, int destY) = 0;
-    virtual BitmapHandle snapshot(int width, int height) = 0;
-    virtual void stretch(BitmapHandle bitmap, const Rect& source, const Rect& dest) = 0;
-    virtual void freeBitmap(BitmapHandle bitmap) = 0;
+    // ---- the display: the console's grid of cells ----
+    // The window shows a grid of columns x rows cells in `font`; a backend with pixels
+    // takes the size of a cell from the font's metrics (cellSizeOf).
+    virtual void setGrid(int columns, int rows, FontHandle font) = 0;
+    // Row `row`, columns column .. column + count - 1, now hold `text` in these colours.
+    virtual void showCells(int row, int column, const std::uint8_t* text, int count, Rgb fg, Rgb bg) = 0;
+    // The rows of `cells` (0-based, right and bottom exclusive) below its top move up
+    // one row over the same columns; its bottom row comes blank in `fill`.
+    virtual void scrollUp(const Rect& cells, Rgb fill) = 0;
+    // The caret under the cell at column, row; caretOff takes it away.
+    virtual void caretAt(int column, int row) = 0;
+    virtual void caretOff() = 0;
     // End of a drawing batch: show what was drawn.
     virtual void present() = 0;
 
-    virtual void caretCreate(int width, int height) = 0;
-    virtual void caretMove(int x, int y) = 0;
-    virtual void caretShow() = 0;
-    virtual void caretDestroy() = 0;
+    // Pixels, where the mouse and the host speak in them: a repaint's background, and
+    // the magnifier's picture of the window stretched over it. A backend of cells has
+    // neither: its repaint covers every cell, and it takes no picture.
+    virtual void eraseBackground(const Rect& /*pixels*/) {}
+    virtual BitmapHandle snapshot(int /*width*/, int /*height*/) { return 0; }
+    virtual void stretch(BitmapHandle /*bitmap*/, const Rect& /*source*/, const Rect& /*dest*/) {}
+    virtual void freeBitmap(BitmapHandle /*bitmap*/) {}
 
     virtual bool setClipboard(const std::string& cp1252) = 0;
     virtual bool getClipboard(std::string& cp1252) = 0;

@@ -13,11 +13,6 @@ void CellSurface::resize(int columns, int rows) {
     dirty_.assign(cells_.size(), true);
 }
 
-void CellSurface::setCellSize(int width, int height) {
-    cellWidth_ = std::max(width, 1);
-    cellHeight_ = std::max(height, 1);
-}
-
 void CellSurface::put(int column, int row, const Cell& cell) {
     if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
     std::size_t i = static_cast<std::size_t>(row) * columns_ + column;
@@ -27,35 +22,17 @@ void CellSurface::put(int column, int row, const Cell& cell) {
     }
 }
 
-void CellSurface::textOut(int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg) {
-    if (x < 0 || y < 0) return;
-    int column = x / cellWidth_, row = y / cellHeight_;
+void CellSurface::write(int row, int column, const std::uint8_t* text, int count, Rgb fg, Rgb bg) {
     for (int i = 0; i < count; ++i) put(column + i, row, Cell{text[i], fg, bg});
 }
 
-Rect CellSurface::cellsOf(const Rect& p) const {
-    Rect c;
-    c.left = std::max(0, p.left / cellWidth_);
-    c.top = std::max(0, p.top / cellHeight_);
-    c.right = std::min(columns_, (p.right + cellWidth_ - 1) / cellWidth_);
-    c.bottom = std::min(rows_, (p.bottom + cellHeight_ - 1) / cellHeight_);
-    return c;
-}
-
-void CellSurface::fillRect(const Rect& pixels, Rgb colour) {
-    Rect c = cellsOf(pixels);
-    for (int r = c.top; r < c.bottom; ++r)
-        for (int col = c.left; col < c.right; ++col) put(col, r, Cell{' ', colour, colour});
-}
-
-void CellSurface::copyRect(const Rect& pixels, int destX, int destY) {
-    Rect c = cellsOf(pixels);
-    if (c.empty()) return;
-    int dc = destX / cellWidth_, dr = destY / cellHeight_;
-    std::vector<Cell> copy = cells_;
-    for (int r = c.top; r < c.bottom; ++r)
-        for (int col = c.left; col < c.right; ++col)
-            put(dc + col - c.left, dr + r - c.top, copy[static_cast<std::size_t>(r) * columns_ + col]);
+void CellSurface::scrollUp(const Rect& cells, Rgb fill) {
+    int left = std::max(0, cells.left), right = std::min(columns_, cells.right);
+    int top = std::max(0, cells.top), bottom = std::min(rows_, cells.bottom);
+    if (left >= right || top >= bottom) return;
+    for (int r = top; r + 1 < bottom; ++r)
+        for (int c = left; c < right; ++c) put(c, r, at(c, r + 1));
+    for (int c = left; c < right; ++c) put(c, bottom - 1, Cell{' ', fill, fill});
 }
 
 void CellSurface::clearDirty() { std::fill(dirty_.begin(), dirty_.end(), false); }
@@ -75,15 +52,6 @@ std::string CellSurface::text() const {
     std::string out;
     for (int r = 0; r < rows_; ++r) out += rowText(r) + "\n";
     return out;
-}
-
-void CellSurface::setCells(const std::vector<Cell>& cells) {
-    if (cells.size() != cells_.size()) return;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        if (!(cells_[i] == cells[i])) {
-            cells_[i] = cells[i];
-            dirty_[i] = true;
-        }
 }
 
 }  // namespace platform

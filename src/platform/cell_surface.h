@@ -1,6 +1,5 @@
-// A drawing surface made of character cells, for backends without pixels (the
-// terminal) or without a screen (headless). Pixel positions are mapped to cells with
-// the metrics of the font drawn last, so the core draws exactly as on a real window.
+// The console's cells as a backend without pixels keeps them: the terminal, which
+// sends the changed ones out, and the headless world, which shows them to tests.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +20,13 @@ struct Cell {
 class CellSurface {
 public:
     void resize(int columns, int rows);
-    void setCellSize(int width, int height);
     int columns() const { return columns_; }
     int rows() const { return rows_; }
-    int cellWidth() const { return cellWidth_; }
-    int cellHeight() const { return cellHeight_; }
 
-    void textOut(int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg);
-    void fillRect(const Rect& pixels, Rgb colour);
-    void copyRect(const Rect& pixels, int destX, int destY);
+    // Row `row` from `column` on holds `text` (what falls outside is dropped).
+    void write(int row, int column, const std::uint8_t* text, int count, Rgb fg, Rgb bg);
+    // The rows of `cells` below its top move up one; its bottom row comes blank in `fill`.
+    void scrollUp(const Rect& cells, Rgb fill);
 
     const Cell& at(int column, int row) const { return cells_[row * columns_ + column]; }
     bool dirty(int column, int row) const { return dirty_[row * columns_ + column]; }
@@ -38,15 +35,11 @@ public:
     // One UTF-8 line per row, trailing blanks kept.
     std::string rowText(int row) const;
     std::string text() const;
-    std::vector<Cell> cells() const { return cells_; }
-    void setCells(const std::vector<Cell>& cells);
 
 private:
-    Rect cellsOf(const Rect& pixels) const;
     void put(int column, int row, const Cell& cell);
 
     int columns_ = 0, rows_ = 0;
-    int cellWidth_ = 8, cellHeight_ = 16;
     std::vector<Cell> cells_;
     std::vector<bool> dirty_;
 };

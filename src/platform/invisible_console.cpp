@@ -49,17 +49,12 @@ public:
     FontHandle createFont(const FontRequest&) override { return 1; }
     void deleteFont(FontHandle) override {}
     FontMetrics fontMetrics(FontHandle) const override { return {}; }
-    void textOut(FontHandle, int, int, const std::uint8_t*, int, Rgb, Rgb) override {}
-    void fillRect(const Rect&, Rgb) override {}
-    void copyRect(const Rect&, int, int) override {}
-    BitmapHandle snapshot(int, int) override { return 1; }
-    void stretch(BitmapHandle, const Rect&, const Rect&) override {}
-    void freeBitmap(BitmapHandle) override {}
+    void setGrid(int, int, FontHandle) override {}
+    void showCells(int, int, const std::uint8_t*, int, Rgb, Rgb) override {}
+    void scrollUp(const Rect&, Rgb) override {}
+    void caretAt(int, int) override {}
+    void caretOff() override {}
     void present() override {}
-    void caretCreate(int, int) override {}
-    void caretMove(int, int) override {}
-    void caretShow() override {}
-    void caretDestroy() override {}
     bool setClipboard(const std::string&) override { return false; }
     bool getClipboard(std::string&) override { return false; }
     void beep(unsigned) override {}

@@ -5,7 +5,7 @@
 
 #include "platform/backend.h"
 #include "formats/codepage.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 
 namespace platform {
 

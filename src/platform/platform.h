@@ -3,7 +3,7 @@
 // Messages: one queue per process, fed by the backends (keyboard, mouse, focus, close)
 // and by background threads (audio completions, wake-ups); the core takes them only
 // inside its pumps. Windows: one console window with a window procedure, an update
-// region that yields WM_PAINT, and a drawing surface addressed in pixels.
+// region that yields WM_PAINT, and a grid of character cells to show.
 //
 // Backends: "window" (SDL2), "terminal" (ANSI over a tty), "invisible" (no screen,
 // real clock) and "headless" (virtual clock, scripted keys, captured output).
@@ -103,15 +103,20 @@ SystemMetrics systemMetrics();
 bool keyUpSupported();   // false on a terminal: no key releases arrive there
 
 // ---- drawing -------------------------------------------------------------------
+// The window shows a grid of cells; the core says which cells changed and the backend
+// shows them (in pixels, in a terminal's cells, or in the headless world's record).
 // Drawing between beginDrawing/endDrawing (or beginPaint/endPaint) is shown at the
-// outermost end. Colours are final RGB values; text is code page 1252.
+// outermost end. Colours are final RGB values; text is code page 1252; rows and
+// columns are 0-based.
+void setCellGrid(WindowHandle window, int columns, int rows, FontHandle font);   // after createWindow
 void beginDrawing(WindowHandle window);
 void endDrawing(WindowHandle window);
-Rect beginPaint(WindowHandle window, bool* erase = nullptr);   // takes the update region
+Rect beginPaint(WindowHandle window, bool* erase = nullptr);   // takes the update region (pixels)
 void endPaint(WindowHandle window);
-void textOut(WindowHandle window, FontHandle font, int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg);
-void fillRect(WindowHandle window, const Rect& area, Rgb colour);
-void copyRect(WindowHandle window, const Rect& source, int destX, int destY);   // scroll blit
+void drawCells(WindowHandle window, int row, int column, const std::uint8_t* text, int count, Rgb fg, Rgb bg);
+// Moves the rows of `cells` (right and bottom exclusive) up one; the bottom one comes blank in `fill`.
+void scrollCellsUp(WindowHandle window, const Rect& cells, Rgb fill);
+// The magnifier's picture of the window and its stretch, in pixels (0: no picture).
 BitmapHandle snapshotClient(WindowHandle window, int width, int height);
 void stretchBitmap(WindowHandle window, BitmapHandle bitmap, const Rect& source, const Rect& dest);
 void freeBitmap(BitmapHandle bitmap);
@@ -120,9 +125,8 @@ FontHandle createFont(const FontRequest& request);   // 0 when nothing fits
 void deleteFont(FontHandle font);
 FontMetrics fontMetrics(FontHandle font);            // 0 = the system fixed font
 
-void createCaret(WindowHandle window, int width, int height);
-void setCaretPos(int x, int y);
-void showCaret(WindowHandle window);
+// The caret under a cell of the grid; destroyCaret takes it away.
+void showCaretAt(WindowHandle window, int column, int row);
 void destroyCaret();
 
 // ---- system services -------------------------------------------------------------

@@ -13,7 +13,7 @@
 
 #include "formats/codepage.h"
 #include "platform/directory.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "platform/platform.h"
 
 extern char** environ;

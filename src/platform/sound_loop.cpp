@@ -1,7 +1,7 @@
 #include "platform/sound_loop.h"
 
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 
 namespace platform {
 

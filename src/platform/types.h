@@ -110,6 +110,16 @@ struct FontMetrics {
     int overhang = 0;
 };
 
+// A cell of the console's grid in pixels, for a font: its width and height, the
+// caret's row (the baseline) and how far right of the cell the text starts.
+struct CellSize {
+    int width = 8, height = 16, baseline = 12, overhang = 0;
+};
+inline CellSize cellSizeOf(const FontMetrics& m) {
+    return {m.averageWidth > 1 ? m.averageWidth : 1, m.height + m.externalLeading > 1 ? m.height + m.externalLeading : 1,
+            m.ascent, m.overhang};
+}
+
 struct FontRequest {
     char face[64] = "";   // code page 1252, may be empty
     int height = 0;       // pixels, 0 = the face's default

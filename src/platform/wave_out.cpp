@@ -8,11 +8,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "platform/audio/device.h"
 #include "platform/audio/tone_service.h"
 #include "platform/audio/wav_file_sink.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 // until that message has been taken.
 //
 // Which device is used: with the headless console, a virtual-time device that
-// captures the blocks (platform/audio/capture.h); otherwise KALIMO_AUDIO decides:
+// captures the blocks (platform/headless/capture.h); otherwise KALIMO_AUDIO decides:
 // unset or "sdl" the sound card (SDL2 audio; the wave mapper on Windows), "none" a
 // silent device that keeps real time, "file:PATH" every sample played written into
 // one WAV file.

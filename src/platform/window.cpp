@@ -1,5 +1,5 @@
 // The window record: procedure, update region, focus, drawing batches and caret,
-// forwarded to the backend's pixels.
+// forwarded to the backend's cells.
 #include <algorithm>
 
 #include "platform/backend.h"
@@ -184,28 +184,26 @@ Rect beginPaint(WindowHandle window, bool* erase) {
     record.update = Rect{};
     record.erase = false;
     ++record.drawDepth;
-    if (e) backend().fillRect(r, Rgb{0, 0, 0});   // the class background is black
+    if (e) backend().eraseBackground(r);
     if (erase) *erase = e;
     return r;
 }
 
 void endPaint(WindowHandle window) { endDrawing(window); }
 
-void textOut(WindowHandle window, FontHandle font, int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg) {
+void setCellGrid(WindowHandle window, int columns, int rows, FontHandle font) {
+    if (valid(window)) backend().setGrid(columns, rows, font);
+}
+
+void drawCells(WindowHandle window, int row, int column, const std::uint8_t* text, int count, Rgb fg, Rgb bg) {
     if (!valid(window) || count <= 0) return;
-    backend().textOut(font, x, y, text, count, fg, bg);
+    backend().showCells(row, column, text, count, fg, bg);
     presentIfIdle();
 }
 
-void fillRect(WindowHandle window, const Rect& area, Rgb colour) {
+void scrollCellsUp(WindowHandle window, const Rect& cells, Rgb fill) {
     if (!valid(window)) return;
-    backend().fillRect(area, colour);
-    presentIfIdle();
-}
-
-void copyRect(WindowHandle window, const Rect& source, int destX, int destY) {
-    if (!valid(window)) return;
-    backend().copyRect(source, destX, destY);
+    backend().scrollUp(cells, fill);
     presentIfIdle();
 }
 
@@ -229,14 +227,10 @@ void deleteFont(FontHandle font) {
 }
 FontMetrics fontMetrics(FontHandle font) { return backend().fontMetrics(font); }
 
-void createCaret(WindowHandle window, int width, int height) {
-    if (valid(window)) backend().caretCreate(width, height);
+void showCaretAt(WindowHandle window, int column, int row) {
+    if (valid(window)) backend().caretAt(column, row);
 }
-void setCaretPos(int x, int y) { backend().caretMove(x, y); }
-void showCaret(WindowHandle window) {
-    if (valid(window)) backend().caretShow();
-}
-void destroyCaret() { backend().caretDestroy(); }
+void destroyCaret() { backend().caretOff(); }
 
 }  // namespace platform
 

@@ -14,8 +14,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/directory.h"
-#include "platform/audio/capture.h"
-#include "platform/headless.h"
+#include "platform/headless/capture.h"
+#include "platform/headless/world.h"
 #include "platform/platform.h"
 #include "platform/wave_out.h"
 

@@ -75,14 +75,14 @@ TEST_F(ScreenTest, BlitScrollMovesPixelsWhenActiveAndClearOfTheBottom) {
     moveCursor(1, 25);
     writeText("fim\n");
     bool copied = false;
-    for (const auto& call : hl::drawCalls()) copied = copied || call.kind == hl::DrawCall::Copy;
+    for (const auto& call : hl::drawCalls()) copied = copied || call.kind == hl::DrawCall::Scroll;
     EXPECT_TRUE(copied);
     EXPECT_EQ(shownRow(24), "fim");
 
     hl::clearDrawCalls();
     hl::setActive(false);   // an inactive window is repainted instead
     writeText("\n");
-    for (const auto& call : hl::drawCalls()) EXPECT_NE(call.kind, hl::DrawCall::Copy);
+    for (const auto& call : hl::drawCalls()) EXPECT_NE(call.kind, hl::DrawCall::Scroll);
     EXPECT_EQ(shownRow(23), "fim");
 }
 

@@ -5,7 +5,7 @@
 
 #include "diphone/synthesizer.h"
 #include "platform/directory.h"
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "sound/state.h"
 #include "speech/control.h"
 #include "support/voice_fixture.h"

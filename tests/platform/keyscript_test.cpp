@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/codepage.h"
-#include "platform/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "platform/types.h"
 
 using namespace platform;

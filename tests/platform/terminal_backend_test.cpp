@@ -271,10 +271,9 @@ TEST(TerminalKeyParser, SystemKeys) {
 
 TEST(TerminalScreenWriter, SendsOnlyChangedCellsWithColoursOnce) {
     CellSurface surface;
-    surface.setCellSize(1, 1);
     surface.resize(3, 2);
     const std::uint8_t ab[] = {'a', 0xe1};
-    surface.textOut(0, 0, ab, 2, Rgb{255, 0, 0}, Rgb{0, 0, 255});
+    surface.write(0, 0, ab, 2, Rgb{255, 0, 0}, Rgb{0, 0, 255});
     TerminalScreenWriter writer;
     TerminalCaret caret;
     std::string first = writer.frame(surface, 80, 24, caret);
@@ -287,9 +286,9 @@ TEST(TerminalScreenWriter, SendsOnlyChangedCellsWithColoursOnce) {
 
     // One changed cell: a jump and its glyph; the colours the terminal already has are not sent.
     const std::uint8_t z[] = {'z'};
-    surface.textOut(2, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 0});
+    surface.write(1, 2, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 0});
     EXPECT_EQ(writer.frame(surface, 80, 24, caret), "\x1b[2;3Hz");
-    surface.textOut(1, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 255});
+    surface.write(1, 1, z, 1, Rgb{192, 192, 192}, Rgb{0, 0, 255});
     EXPECT_EQ(writer.frame(surface, 80, 24, caret), "\x1b[2;2H" + blue + "z");
 
     // A terminal smaller than the grid gets what fits; the caret shows the cursor.

@@ -16,10 +16,10 @@
 #include "support/world.h"
 #include "audio/wav_player.h"
 #include "console/screen.h"
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "platform/audio/wav_file_sink.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -21,7 +21,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
+#include "platform/pixel_backend.h"
 #include "platform/platform.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/key_translation.h"
@@ -176,6 +177,8 @@ protected:
         // No desktop: SDL's dummy driver still gives a window surface to read.
         if (!display || !*display) driver_ = std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", "dummy");
         backend_ = makeWindowBackend();
+        pixels_ = dynamic_cast<PixelBackend*>(backend_.get());
+        ASSERT_NE(pixels_, nullptr) << "the window draws in pixels";
         if (!backend_->start()) KALIMO_SKIP_OR_FAIL_ON_CI("no video driver can be started");
         if (!haveFallbackFace()) KALIMO_SKIP_OR_FAIL_ON_CI("DejaVu Sans Mono is not installed");
         ASSERT_TRUE(backend_->createWindow("Teste \xE7", width, height));
@@ -198,23 +201,29 @@ protected:
         return false;
     }
     void text(FontHandle font, int x, int y, const char* s, Rgb fg, Rgb bg) {
-        backend_->textOut(font, x, y, reinterpret_cast<const std::uint8_t*>(s), static_cast<int>(std::strlen(s)), fg,
+        pixels_->textOut(font, x, y, reinterpret_cast<const std::uint8_t*>(s), static_cast<int>(std::strlen(s)), fg,
                           bg);
+    }
+
+    // The face asked for at 13 x 28 pixels a cell.
+    FontHandle cellFont() {
+        FontRequest request;
+        std::strcpy(request.face, "Lucida Console");
+        request.height = 28;
+        request.width = 13;
+        return backend_->createFont(request);
     }
 
     static constexpr int width = 13 * 20, height = 28 * 5;
     std::unique_ptr<ScopedEnv> driver_;
     std::unique_ptr<Backend> backend_;
+    PixelBackend* pixels_ = nullptr;
 };
 
 constexpr Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, black{0, 0, 0}, white{255, 255, 255};
 
 TEST_F(WindowBackendDrawing, TextRunsFillTheirCellsInTheirColours) {
-    FontRequest request;
-    std::strcpy(request.face, "Lucida Console");
-    request.height = 28;
-    request.width = 13;
-    FontHandle font = backend_->createFont(request);
+    FontHandle font = cellFont();
     ASSERT_NE(font, 0);
     FontMetrics m = backend_->fontMetrics(font);
     EXPECT_EQ(m.averageWidth, 13) << "the asked width is the cell width";
@@ -222,7 +231,7 @@ TEST_F(WindowBackendDrawing, TextRunsFillTheirCellsInTheirColours) {
     EXPECT_GT(m.ascent, 14);
     EXPECT_LT(m.ascent, 28);
 
-    backend_->fillRect({0, 0, width, height}, black);
+    pixels_->fillRect({0, 0, width, height}, black);
     text(font, 0, 0, "AB", red, blue);
     text(font, 2 * 13, 0, "CD", green, black);
     text(font, 0, 28, "\xC7\xE3", white, black);   // code page 1252 letters
@@ -290,7 +299,7 @@ TEST_F(WindowBackendDrawing, FontsFallBackAndStayWithinSaneSizes) {
     EXPECT_LE(backend_->fontMetrics(big).height, 512);
     EXPECT_LE(backend_->fontMetrics(big).averageWidth, 512);
     // An unknown handle draws with the system font rather than failing.
-    backend_->fillRect({0, 0, width, height}, black);
+    pixels_->fillRect({0, 0, width, height}, black);
     text(12345, 0, 0, "H", white, red);
     backend_->present();
     EXPECT_EQ(at(0, 0), red);
@@ -298,38 +307,73 @@ TEST_F(WindowBackendDrawing, FontsFallBackAndStayWithinSaneSizes) {
 }
 
 TEST_F(WindowBackendDrawing, CaretIsLaidOverTheCellWithoutSpoilingIt) {
-    backend_->fillRect({0, 0, width, height}, black);
-    backend_->fillRect({0, 0, 13, 28}, blue);
+    pixels_->fillRect({0, 0, width, height}, black);
+    pixels_->fillRect({0, 0, 13, 28}, blue);
     backend_->present();
-    backend_->caretCreate(13, 2);
-    backend_->caretMove(0, 24);
+    pixels_->caretCreate(13, 2);
+    pixels_->caretMove(0, 24);
     EXPECT_EQ(at(0, 24), blue) << "a created caret is hidden until shown";
-    backend_->caretShow();
+    pixels_->caretShow();
     EXPECT_EQ(at(0, 24), (Rgb{255, 255, 0})) << "inverted blue";
     EXPECT_EQ(at(12, 25), (Rgb{255, 255, 0}));
     EXPECT_EQ(at(0, 26), blue);
     EXPECT_EQ(at(13, 24), black) << "beside the caret";
-    backend_->caretMove(13, 24);
+    pixels_->caretMove(13, 24);
     EXPECT_EQ(at(0, 24), blue) << "the old place is restored";
     EXPECT_EQ(at(13, 24), white);
     // Drawing under the caret keeps it on top.
-    backend_->fillRect({13, 0, 26, 28}, green);
+    pixels_->fillRect({13, 0, 26, 28}, green);
     backend_->present();
     EXPECT_EQ(at(13, 24), (Rgb{255, 0, 255}));
-    backend_->caretDestroy();
+    pixels_->caretDestroy();
     EXPECT_EQ(at(13, 24), green);
     EXPECT_EQ(at(0, 24), blue);
 }
 
+TEST_F(WindowBackendDrawing, TheGridsCellsScrollAndCaretLandAtTheFontsPitch) {
+    FontHandle font = cellFont();
+    ASSERT_NE(font, 0);
+    FontMetrics m = backend_->fontMetrics(font);
+    ASSERT_EQ(m.overhang, 0);
+    backend_->setGrid(20, 5, font);
+    pixels_->fillRect({0, 0, width, height}, black);
+    const std::uint8_t ab[] = {'A', 'B'};
+    backend_->showCells(1, 2, ab, 2, red, blue);   // row 1, columns 2 and 3
+    backend_->present();
+    EXPECT_EQ(at(26, 28), blue) << "the run starts at its cell";
+    EXPECT_EQ(at(25, 28), black);
+    EXPECT_EQ(at(26, 27), black);
+    EXPECT_EQ(at(51, 55), blue) << "and ends with its last cell";
+    EXPECT_EQ(at(52, 55), black);
+
+    // Rows 0 to 2 scroll up one: row 1 comes to row 0, row 2 comes blank in the fill.
+    backend_->scrollUp({0, 0, 20, 3}, green);
+    backend_->present();
+    EXPECT_EQ(at(26, 0), blue);
+    EXPECT_EQ(at(26, 28), black);
+    EXPECT_EQ(at(0, 2 * 28), green);
+    EXPECT_EQ(at(width - 1, 3 * 28 - 1), green);
+    EXPECT_EQ(at(0, 3 * 28), black) << "rows below the area keep their pixels";
+
+    // The caret: the cell's width, two pixels high, on the baseline.
+    backend_->caretAt(1, 0);
+    EXPECT_EQ(at(13, m.ascent), white) << "inverted black";
+    EXPECT_EQ(at(25, m.ascent + 1), white);
+    EXPECT_EQ(at(13, m.ascent + 2), black);
+    EXPECT_EQ(at(12, m.ascent), black);
+    backend_->caretOff();
+    EXPECT_EQ(at(13, m.ascent), black);
+}
+
 TEST_F(WindowBackendDrawing, CopyRectMovesOverlappingAreasBothWays) {
     auto bands = [&] {
-        backend_->fillRect({0, 0, width, 10}, red);
-        backend_->fillRect({0, 10, width, 20}, green);
-        backend_->fillRect({0, 20, width, 30}, blue);
-        backend_->fillRect({0, 30, width, height}, black);
+        pixels_->fillRect({0, 0, width, 10}, red);
+        pixels_->fillRect({0, 10, width, 20}, green);
+        pixels_->fillRect({0, 20, width, 30}, blue);
+        pixels_->fillRect({0, 30, width, height}, black);
     };
     bands();
-    backend_->copyRect({0, 10, width, 30}, 0, 0);   // scroll up one band
+    pixels_->copyRect({0, 10, width, 30}, 0, 0);   // scroll up one band
     backend_->present();
     EXPECT_EQ(at(5, 0), green);
     EXPECT_EQ(at(5, 9), green);
@@ -337,7 +381,7 @@ TEST_F(WindowBackendDrawing, CopyRectMovesOverlappingAreasBothWays) {
     EXPECT_EQ(at(5, 20), blue) << "rows below the copy keep their pixels";
 
     bands();
-    backend_->copyRect({0, 0, width, 20}, 0, 10);   // down, overlapping
+    pixels_->copyRect({0, 0, width, 20}, 0, 10);   // down, overlapping
     backend_->present();
     EXPECT_EQ(at(5, 0), red);
     EXPECT_EQ(at(5, 10), red);
@@ -346,19 +390,19 @@ TEST_F(WindowBackendDrawing, CopyRectMovesOverlappingAreasBothWays) {
     EXPECT_EQ(at(5, 30), black);
 
     bands();
-    backend_->copyRect({0, 0, 20, 10}, 10, 0);   // sideways, overlapping
-    backend_->copyRect({-50, -50, 30, 30}, width - 5, height - 5);   // mostly outside: clipped, no crash
+    pixels_->copyRect({0, 0, 20, 10}, 10, 0);   // sideways, overlapping
+    pixels_->copyRect({-50, -50, 30, 30}, width - 5, height - 5);   // mostly outside: clipped, no crash
     backend_->present();
     EXPECT_EQ(at(15, 5), red);
     EXPECT_EQ(at(29, 5), red);
 }
 
 TEST_F(WindowBackendDrawing, SnapshotStretchesIntoTheClientArea) {
-    backend_->fillRect({0, 0, width / 2, height}, red);
-    backend_->fillRect({width / 2, 0, width, height}, blue);
+    pixels_->fillRect({0, 0, width / 2, height}, red);
+    pixels_->fillRect({width / 2, 0, width, height}, blue);
     BitmapHandle shot = backend_->snapshot(width + 8, height + 30);
     ASSERT_NE(shot, 0);
-    backend_->fillRect({0, 0, width, height}, black);
+    pixels_->fillRect({0, 0, width, height}, black);
     // Zoom twice about the top-left corner: the left half fills the window.
     backend_->stretch(shot, {0, 0, (width + 8) / 2, (height + 30) / 2}, {0, 0, width + 8, height + 30});
     backend_->present();

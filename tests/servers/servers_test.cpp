@@ -10,7 +10,7 @@
 
 #include "formats/riff.h"
 #include "console/keyboard.h"
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/speech/engine.h"

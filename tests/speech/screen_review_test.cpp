@@ -7,7 +7,7 @@
 
 #include "console/screen.h"
 #include "speech/screen_review.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "speech/input.h"
 #include "speech/spoken_fixture.h"
 #include "sound/state.h"

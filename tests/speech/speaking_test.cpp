@@ -5,7 +5,7 @@
 
 #include "console/keyboard.h"
 #include "platform/directory.h"
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "speech/control.h"
 #include "sound/sound.h"
 #include "speech/speaking.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "formats/riff.h"
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "formats/codepage.h"
-#include "platform/headless.h"
-#include "platform/keyscript.h"
+#include "platform/headless/world.h"
+#include "platform/headless/keyscript.h"
 #include "platform/shell_execute.h"
 #include "support/voice_fixture.h"
 

@@ -141,7 +141,9 @@ void SpeechServiceRelay::run(std::string servicePath) {
                 if (service >= 0) ::close(service);
             }
         }
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
+        // Only the pairs that were polled: one accepted just now has no entry in fds yet.
+        const std::size_t polled = (fds.size() - 2) / 2;
+        for (std::size_t i = 0; i < polled; ++i) {
             Pair& p = pairs[i];
             for (int side = 0; side < 2 && p.program >= 0; ++side) {
                 if (!fds[2 + 2 * i + side].revents) continue;

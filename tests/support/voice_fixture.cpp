@@ -10,7 +10,7 @@
 #include "formats/riff.h"
 #include "audio/wav_player.h"
 #include "diphone/synthesizer.h"
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "platform/directory.h"
 #include "speech/control.h"
 

@@ -11,8 +11,8 @@
 
 #include "audio/wav_player.h"
 #include "console/screen.h"
-#include "platform/audio/capture.h"
-#include "platform/headless.h"
+#include "platform/headless/capture.h"
+#include "platform/headless/world.h"
 #include "platform/platform.h"
 
 namespace kalimo::testing {

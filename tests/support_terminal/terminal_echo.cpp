@@ -26,8 +26,8 @@ int paints = 0;
 
 constexpr Rgb white{255, 255, 255}, black{0, 0, 0}, yellow{255, 255, 0}, blue{0, 0, 255};
 
-void text(WindowHandle w, int x, int y, const std::string& s, Rgb fg, Rgb bg) {
-    textOut(w, 0, x, y, reinterpret_cast<const std::uint8_t*>(s.data()), static_cast<int>(s.size()), fg, bg);
+void text(WindowHandle w, int column, int row, const std::string& s, Rgb fg, Rgb bg) {
+    drawCells(w, row, column, reinterpret_cast<const std::uint8_t*>(s.data()), static_cast<int>(s.size()), fg, bg);
 }
 
 void draw(WindowHandle w) {
@@ -118,9 +118,8 @@ int main(int argc, char** argv) {
     WindowHandle w = createWindow(procedure, "Eco \xe1", 80, 25);
     if (!w) exitProgram(2);
     showWindow(w, false);
-    createCaret(w, 1, 2);
-    setCaretPos(12, 2);
-    showCaret(w);
+    setCellGrid(w, 80, 25, 0);
+    showCaretAt(w, 12, 2);
     for (;;) {
         waitMessage();
         Message m;

@@ -12,7 +12,7 @@
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "formats/byte_order.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "tts/engine.h"
 #include "tts/mbrola_binding.h"
 #include "tts_fixture.h"

@@ -11,10 +11,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "platform/audio/device.h"
 #include "platform/audio/wav_file_sink.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 
 namespace platform::audio {
 

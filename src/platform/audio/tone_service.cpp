@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/riff.h"
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 #include "platform/sound_log.h"
 #include "platform/sound_loop.h"
 #include "platform/wave_out.h"

@@ -15,6 +15,7 @@
 #include "formats/codepage.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/pixel_backend.h"
 
 namespace platform {
 
@@ -80,7 +81,7 @@ std::string toConsoleLines(const std::string& text) {
     return out;
 }
 
-class WindowBackend : public Backend {
+class WindowBackend : public PixelBackend {
 public:
     ~WindowBackend() override { shutdown(); }
 

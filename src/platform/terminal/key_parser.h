@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyscript.h"
+#include "platform/key_stroke.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-// The terminal console: the window is the terminal itself, one cell a pixel. Keys
-// come from the tty in raw mode through the key parser; drawing goes to a cell
-// surface that the screen writer sends out at the end of each drawing batch.
+// The terminal console: the window is the terminal itself, its size counted in cells. Keys
+// come from the tty in raw mode through the key parser; the console's cells go to a
+// cell surface that the screen writer sends out at the end of each drawing batch.
 //
 // The terminal is always given back as it was found: by shutdown(), at exit, and on
 // the signals that end the process (the handler restores it with async-signal-safe
@@ -328,10 +328,8 @@ public:
     bool createWindow(const std::string& title, int width, int height) override {
         width_ = std::max(1, width);
         height_ = std::max(1, height);
-        surface_.setCellSize(1, 1);
         surface_.resize(width_, height_);
         caret_ = {};
-        caretExists_ = false;
         writer_.invalidate();
         setTitle(title);
         return true;
@@ -339,7 +337,6 @@ public:
     void showWindow(bool) override {}
     void destroyWindow() override {
         caret_ = {};
-        caretExists_ = false;
         syncCursor();
     }
     void setTitle(const std::string& title) override {
@@ -349,8 +346,8 @@ public:
     Rect windowRect() const override { return {0, 0, width_, height_}; }
     bool isActive() const override { return true; }
 
-    // A terminal has one font and one cell size: every font is a cell, so the core's
-    // pixel positions are cell positions.
+    // A terminal has one font and one cell size: every font is one cell, so the
+    // window's size and its update region count cells.
     FontHandle createFont(const FontRequest&) override { return nextFont_++; }
     void deleteFont(FontHandle) override {}
     FontMetrics fontMetrics(FontHandle) const override {
@@ -363,43 +360,22 @@ public:
         return m;
     }
 
-    void textOut(FontHandle, int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg) override {
-        surface_.textOut(x, y, text, count, fg, bg);
+    void setGrid(int, int, FontHandle) override {}   // the grid is shown from the terminal's top left
+    void showCells(int row, int column, const std::uint8_t* text, int count, Rgb fg, Rgb bg) override {
+        surface_.write(row, column, text, count, fg, bg);
     }
-    void fillRect(const Rect& area, Rgb colour) override { surface_.fillRect(area, colour); }
-    void copyRect(const Rect& source, int x, int y) override { surface_.copyRect(source, x, y); }
-    BitmapHandle snapshot(int, int) override {
-        bitmaps_[nextBitmap_] = surface_.cells();
-        return nextBitmap_++;
-    }
-    // No zoom on a terminal: the picture is put back as it was taken.
-    void stretch(BitmapHandle bitmap, const Rect&, const Rect&) override {
-        auto it = bitmaps_.find(bitmap);
-        if (it != bitmaps_.end()) surface_.setCells(it->second);
-    }
-    void freeBitmap(BitmapHandle bitmap) override { bitmaps_.erase(bitmap); }
+    void scrollUp(const Rect& cells, Rgb fill) override { surface_.scrollUp(cells, fill); }
 
     void present() override {
         if (!started_ || !modesApplied) return;
         writeString(writer_.frame(surface_, columns_, rows_, caret_));
     }
 
-    void caretCreate(int, int) override {
-        caretExists_ = true;
-        caret_.visible = false;
+    void caretAt(int column, int row) override {
+        caret_ = {true, column, row};
         syncCursor();
     }
-    void caretMove(int x, int y) override {
-        caret_.column = x;
-        caret_.row = y;
-        syncCursor();
-    }
-    void caretShow() override {
-        if (caretExists_) caret_.visible = true;
-        syncCursor();
-    }
-    void caretDestroy() override {
-        caretExists_ = false;
+    void caretOff() override {
         caret_.visible = false;
         syncCursor();
     }
@@ -503,12 +479,9 @@ private:
     CellSurface surface_;
     TerminalScreenWriter writer_;
     TerminalCaret caret_;
-    bool caretExists_ = false;
     TerminalKeyParser parser_;
     Clock::time_point lastByte_{};
     FontHandle nextFont_ = 1;
-    std::map<int, std::vector<Cell>> bitmaps_;
-    int nextBitmap_ = 1;
     std::string clipboard_;
 };
 

@@ -5,7 +5,6 @@
 
 #include "formats/codepage.h"
 #include "platform/directory.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
 #include "platform/win32/wide_text.h"
@@ -53,7 +52,7 @@ bool shellExecute(WindowHandle, const std::string& verb, const std::string& file
         launch.command.push_back(hostPath(file));
         if (!parameters.empty()) launch.command.push_back(formats::cp1252ToUtf8(parameters));
     }
-    if (headless::active()) {
+    if (std::string(backendName()) == "headless") {   // the test world starts nothing
         recorded.push_back(launch);
         return !launch.command.empty();
     }

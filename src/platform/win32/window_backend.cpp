@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/backend.h"
+#include "platform/pixel_backend.h"
 #include "formats/codepage.h"
 #include "platform/window_record.h"
 #include "platform/win32/wide_text.h"
@@ -38,7 +38,7 @@ std::uint8_t currentKeyState() {
     return state;
 }
 
-class Win32Backend : public Backend {
+class Win32Backend : public PixelBackend {
 public:
     ~Win32Backend() override { shutdown(); }
 

@@ -1,4 +1,4 @@
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 
 namespace platform::audio {
 

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "platform/headless/world.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/audio/capture.h"
+#include "platform/headless/capture.h"
 #include "platform/backend.h"
 #include "formats/codepage.h"
 #include "platform/platform.h"
@@ -107,8 +107,7 @@ public:
         title_ = title;
         clientWidth_ = width;
         clientHeight_ = height;
-        surface_.setCellSize(8, 16);
-        surface_.resize(width / 8, height / 16);
+        surface_.resize(0, 0);   // until the console says what grid it shows
         shown_ = false;
         closeEnabled_ = false;
         return true;
@@ -141,43 +140,28 @@ public:
         return it == fonts_.end() ? FontMetrics{} : it->second;
     }
 
-    void textOut(FontHandle font, int x, int y, const std::uint8_t* text, int count, Rgb fg, Rgb bg) override {
-        FontMetrics m = fontMetrics(font);
-        if (m.averageWidth != surface_.cellWidth() || m.height + m.externalLeading != surface_.cellHeight()) {
-            surface_.setCellSize(m.averageWidth, m.height + m.externalLeading);
-            surface_.resize(clientWidth_ / surface_.cellWidth(), clientHeight_ / surface_.cellHeight());
-        }
-        surface_.textOut(x - m.overhang, y, text, count, fg, bg);
-        log({headless::DrawCall::Text, x, y, std::string(reinterpret_cast<const char*>(text), count), fg, bg, {}, {}});
+    void setGrid(int columns, int rows, FontHandle) override { surface_.resize(columns, rows); }
+    void showCells(int row, int column, const std::uint8_t* text, int count, Rgb fg, Rgb bg) override {
+        surface_.write(row, column, text, count, fg, bg);
+        log({headless::DrawCall::Text, column, row, std::string(reinterpret_cast<const char*>(text), count), fg, bg, {},
+             {}});
     }
-    void fillRect(const Rect& area, Rgb colour) override {
-        surface_.fillRect(area, colour);
-        log({headless::DrawCall::Fill, 0, 0, {}, colour, colour, {}, area});
+    void scrollUp(const Rect& cells, Rgb fill) override {
+        surface_.scrollUp(cells, fill);
+        log({headless::DrawCall::Scroll, 0, 0, {}, fill, fill, cells, {}});
     }
-    void copyRect(const Rect& source, int x, int y) override {
-        surface_.copyRect(source, x, y);
-        log({headless::DrawCall::Copy, x, y, {}, {}, {}, source, {}});
-    }
+    // The magnifier's picture is only recorded: the world has cells, not pixels.
     BitmapHandle snapshot(int width, int height) override {
-        bitmaps_[nextBitmap_] = surface_.cells();
         log({headless::DrawCall::Snapshot, 0, 0, {}, {}, {}, {0, 0, width, height}, {}});
         return nextBitmap_++;
     }
     void stretch(BitmapHandle, const Rect& source, const Rect& dest) override {
         log({headless::DrawCall::Stretch, 0, 0, {}, {}, {}, source, dest});
     }
-    void freeBitmap(BitmapHandle bitmap) override { bitmaps_.erase(bitmap); }
     void present() override {}
 
-    void caretCreate(int width, int height) override { caret_ = {true, false, caret_.x, caret_.y, width, height}; }
-    void caretMove(int x, int y) override {
-        caret_.x = x;
-        caret_.y = y;
-    }
-    void caretShow() override {
-        if (caret_.exists) caret_.visible = true;
-    }
-    void caretDestroy() override { caret_ = {}; }
+    void caretAt(int column, int row) override { caret_ = {true, true, column, row}; }
+    void caretOff() override { caret_ = {}; }
 
     bool setClipboard(const std::string& text) override {
         if (!clipboardAvailable_) return false;
@@ -274,8 +258,7 @@ public:
     CellSurface surface_;
     std::map<int, FontMetrics> fonts_;
     int nextFont_ = 1;
-    std::map<int, std::vector<Cell>> bitmaps_;
-    int nextBitmap_ = 1;
+    BitmapHandle nextBitmap_ = 1;
     headless::CaretState caret_;
     std::string clipboard_;
     bool clipboardAvailable_ = true;

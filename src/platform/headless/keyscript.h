@@ -14,14 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/key_stroke.h"
 
-struct KeyStroke {
-    int virtualKey = 0;      // 0: a character without a key (an accented letter)
-    int character = -1;      // code page 1252 code delivered as WM_CHAR, -1 none
-    std::uint8_t modifiers = 0;
-    bool release = false;    // the key let go (a terminal reports this for modifier keys only)
-};
+namespace platform {
 
 struct ScriptEntry {
     int delayMs = -1;                 // -1: when the program next waits for a key
@@ -30,10 +25,6 @@ struct ScriptEntry {
     int line = 0;
 };
 
-// Parses one key name such as "Ctrl+Shift+F11" or "q". False for an unknown name.
-bool parseKeyCombo(const std::string& combo, KeyStroke& out);
-// The strokes that typing one code page 1252 character takes.
-KeyStroke strokeForCharacter(std::uint8_t character);
 // Parses a whole script. On error returns false and sets `error` to "line N: ...".
 bool parseKeyScript(const std::string& text, std::vector<ScriptEntry>& entries, std::string& error);
 

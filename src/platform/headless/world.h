@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/cell_surface.h"
-#include "platform/keyscript.h"
+#include "platform/headless/keyscript.h"
 #include "platform/platform.h"
 
 namespace platform::headless {
@@ -48,11 +48,11 @@ void setClipboardAvailable(bool available);
 
 // What happened.
 struct DrawCall {
-    enum Kind { Text, Fill, Copy, Stretch, Snapshot } kind;
-    int x = 0, y = 0;
-    std::string text;   // code page 1252
-    Rgb fg, bg;
-    Rect source, dest;
+    enum Kind { Text, Scroll, Snapshot, Stretch } kind;
+    int column = 0, row = 0;   // Text: where the run starts
+    std::string text;          // code page 1252
+    Rgb fg, bg;                // Text: its colours; Scroll: the new bottom row's
+    Rect source, dest;         // Scroll: the cells (source); Snapshot, Stretch: pixels
     std::uint64_t time = 0;
 };
 void recordDrawCalls(bool on);
@@ -66,7 +66,7 @@ bool windowShown();
 bool windowMaximized();
 struct CaretState {
     bool exists = false, visible = false;
-    int x = 0, y = 0, width = 0, height = 0;
+    int column = 0, row = 0;   // the cell it is under
 };
 CaretState caret();
 std::string clipboard();
