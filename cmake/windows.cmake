@@ -101,7 +101,8 @@ string(REPLACE "${KALIMO_INI_SERVERS_TEXT}" "
 ; VOZ: the voice's number in the list `kalimo voices KIND` prints, 1 the first.
 ; For 5 and 54 a number outside the list takes voice 1 at speed 0.
 ; VELOCIDADE: for 5, 54 and 3 -10 (slowest) to 10 (fastest), 0 the voice's own.
-; TOM: the pitch for 3, -10 to 10 (0 the voice's own); 5 and 54 do not use it." KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
+; TOM: the pitch for 3, -11 (lowest) to 11 (twice as high), 0 the voice's own;
+; 5 and 54 do not use it." KALIMO_INI_TEXT "${KALIMO_INI_TEXT}")
 set(KALIMO_INI_DATA "")
 set(KALIMO_INI_PROGRAM "")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/KALIMO.INI.windows CONTENT "${KALIMO_INI_TEXT}" @ONLY NEWLINE_STYLE CRLF)

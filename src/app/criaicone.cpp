@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/translation.h"
 #include "platform/typed_path.h"
+#include "platform/wave_out.h"
 #include "speech/control.h"
 #include "speech/input.h"
 #include "sound/sound.h"
@@ -43,6 +44,19 @@ std::string completedPath(const std::string& typed) {
         if (!found.empty()) return found;
     }
     return here;
+}
+
+// Without a sound device nothing is heard: the user (or a sighted helper) is told on
+// the screen, where a screen reader or a braille line finds it, and the questions go
+// on there. Stderr has the host's reason already. Said once, when first known.
+void noticeSilence() {
+    static bool told = false;
+    const std::string why = platform::soundCardMissing();
+    if (told || why.empty()) return;
+    told = true;
+    std::cout << text("Sem som: nenhum dispositivo de som pôde ser aberto (") << formats::utf8ToCp1252(why)
+              << text("). As perguntas seguem só na tela.") << std::flush;
+    lineEnd();
 }
 
 // Giving up is no failure: true, for the dialogue to return.
@@ -84,14 +98,19 @@ bool shortcutDialogue() {
     std::string program;
     do {
         speech::writelnSpeak(text("Que programa o ícone acionará? "));
+        noticeSilence();
         chooser::chooseFile(10, program);
         std::cout << program << std::flush;
         lineEnd();
         if (program.empty()) return giveUp();
         program = completedPath(program);
     } while (refusedPath(program, "O nome do programa tem um caractere de controle"));
-    // Said once; a shortcut to a program that is not there yet is still made.
-    if (!platform::fileExists(program) && !platform::isDirectory(program)) refuse("O programa não existe");
+    // Said once; a shortcut to a program that is not there yet is still made. A folder
+    // starts nothing, which the user hears the same way.
+    if (platform::isDirectory(program))
+        refuse("Isso é uma pasta, não um programa");
+    else if (!platform::fileExists(program))
+        refuse("O programa não existe");
 
     // A name that cannot be a file name is refused where it is typed, and asked again.
     std::string name;
@@ -110,7 +129,8 @@ bool shortcutDialogue() {
         speech::readLineSpoken(workingDirectory);
         workingDirectory = platform::withHomeExpanded(workingDirectory);
     } while (refusedPath(workingDirectory, "O nome da pasta tem um caractere de controle"));
-    if (!workingDirectory.empty() && !platform::isDirectory(workingDirectory)) refuse("O diretório não existe");
+    if (!workingDirectory.empty() && !platform::isDirectory(workingDirectory))
+        refuse(platform::fileExists(workingDirectory) ? "Isso não é uma pasta" : "O diretório não existe");
 
     std::uint8_t letter, extended;
     for (;;) {
@@ -201,6 +221,7 @@ void printCriaiconeHelp() {
 void runCriaicone() {
     speech::speechInit(0, "");
     speech::writelnSpeak(text("Criador de ícone na área de trabalho"));
+    noticeSilence();
     lineEnd();
     const bool written = shortcutDialogue();
     speech::speechDone();

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
         app::printCriaiconeHelp();
         return 0;
     }
+    platform::setProgramLabel("criaicone");
     if (!platform::startUp(argc, argv)) return 2;
     console::startUp();
     speech::startUp();

@@ -8,6 +8,7 @@
 #include "formats/text_case.h"
 #include "formats/codepage.h"
 #include "platform/platform.h"
+#include "platform/typed_path.h"
 #include "speech/input.h"
 #include "sound/sound.h"
 #include "speech/speaking.h"
@@ -469,7 +470,8 @@ void chooseFile(int height, std::string& path) {
         again.clear();
         if (key == 27 || (key == 13 && text.empty())) return;
         const std::string typed = text;
-        text = trimmed(text);
+        // A leading "~" is the home folder for the list as it is for the answer.
+        text = platform::withHomeExpanded(trimmed(text));
         if (!text.empty() && !isSeparator(text.back()) && platform::isDirectory(text)) text += platform::pathSeparator;
         std::size_t split = text.find_last_of("/\\");
         const std::string directoryPart = split == std::string::npos ? "" : text.substr(0, split + 1);
@@ -481,9 +483,9 @@ void chooseFile(int height, std::string& path) {
             result = text;
         else
             browsed = browse(column, row, console::screenColumns, row + height - 1, text, result);
-        if (browsed != Browsed::done && key != 13) {
-            // Giving up here would lose what was typed without a word: the field comes
-            // back instead. A pattern given with Enter still answers with its folder.
+        if (browsed != Browsed::done) {
+            // Giving up here, or answering with the folder alone, would lose what was
+            // typed without a word: the field comes back instead, with Enter as with Tab.
             sayNoList(browsed, text, column, row);
             console::moveCursor(column, console::cursorRow());
             again = typed;

@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "platform/wave_out.h"
 
 namespace cli {
 
@@ -43,7 +44,7 @@ int play(const Invocation& in) {
     audio::resetWavPlayer();   // closes the output file
     if (result == -1)
         std::fprintf(stderr, tr("kalimo play: %s cannot be opened or is not a WAV file (or ends early)\n"), file.c_str());
-    else if (result != 0)
+    else if (result != 0 && platform::soundCardMissing().empty())   // else told already, with the reason
         std::fprintf(stderr, tr("kalimo play: the sound device refused to open (code %d)\n"), result);
     platform::exitProgram(result == 0 ? 0 : 1);
 }

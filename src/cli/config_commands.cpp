@@ -10,6 +10,8 @@
 #include "servers/dispatch.h"
 #include "settings/config.h"
 #include "settings/config_value.h"
+#include "settings/setting_choices.h"
+#include "settings/setting_names.h"
 #include "settings/setting_ranges.h"
 #include "settings/start_directory.h"
 
@@ -22,8 +24,9 @@ const Command configCommand{"config", trLater("SECTION KEY | --check"),
                             trLater("prints the value of KEY in SECTION of KALIMO.INI as the talking console reads it "
                             "('@' expanded; an empty SECTION means KALIMO); the file it came from (the user's "
                             "copy, or the installed one for a key the copy lacks) goes to standard error. "
-                            "--check prints every problem of the settings in force (a number out of range, a "
-                            "folder or voice that is not there) and ends with 1 when there is one"),
+                            "--check prints every problem of the settings in force (a section or key that is not read, a "
+                            "number out of range, a word that is not one of its key's, a folder or voice that is not "
+                            "there, a file that is not text) and ends with 1 when there is one"),
                             &config};
 const Registration registered(configCommand);
 
@@ -87,7 +90,9 @@ void checkVoice(Check& check) {
 
 int checkSettings() {
     Check check;
+    for (const settings::SettingProblem& p : settings::namingProblems()) check.add(p);
     for (const settings::SettingProblem& p : settings::numericSettingProblems()) check.add(p);
+    for (const settings::SettingProblem& p : settings::choiceProblems()) check.add(p);
     std::string program = settings::readConfig("KALIMO", "PGMKALIMO");
     if (!program.empty()) check.folder("KALIMO", "PGMKALIMO", settings::expandMarkers("@"));
     std::string letters = diphone::configuredLettersDirectory(), diphones = diphone::configuredDiphoneDirectory();

@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "formats/codepage.h"
 #include "platform/platform.h"
+#include "platform/wave_out.h"
 #include "servers/dispatch.h"
 #include "speech/control.h"
 #include "speech/speaking.h"
@@ -83,7 +84,8 @@ int speak(const Invocation& in) {
     speech::speakText(formats::utf8ToCp1252(text, ' '));   // what the code page cannot hold is left out
     speech::speechDone();
     audio::resetWavPlayer();   // closes the output file
-    platform::exitProgram(0);
+    // Nothing heard is no success; why is on stderr already.
+    platform::exitProgram(platform::soundCardMissing().empty() ? 0 : 1);
 }
 
 int voices(const Invocation& in) {

@@ -11,6 +11,7 @@
 #include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "platform/wave_out.h"
 #include "tts/engine.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"
@@ -132,7 +133,8 @@ int speakTts(const Invocation& in) {
     }
     tts::ttsSpeak(o.text);
     tts::ttsClose();
-    platform::exitProgram(0);
+    // Nothing heard is no success; why is on stderr already.
+    platform::exitProgram(platform::soundCardMissing().empty() ? 0 : 1);
 }
 }  // namespace
 

@@ -31,6 +31,7 @@ std::uint8_t keyState = 0;
 // Never destroyed: the standard streams may still draw through it while the process ends.
 Backend* current = nullptr;
 std::string programPath;
+std::string label = "kalimo";
 
 bool matches(const Message& m, WindowHandle filter) { return filter == 0 || m.window == filter; }
 
@@ -57,6 +58,9 @@ std::unique_ptr<Backend> make(const std::string& name) {
 }  // namespace
 
 const std::string& detail::programPathRef() { return programPath; }
+
+void setProgramLabel(const char* name) { label = name ? name : ""; }
+const char* programLabel() { return label.c_str(); }
 
 Backend& backend() {
     if (!current) {
@@ -111,10 +115,15 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
         }
         if (b) b->shutdown();
         if (!quietFallback || isForced)
-            std::fprintf(stderr, "kalimo: the %s console is not available here\n", name.c_str());
+            std::fprintf(stderr, "%s: the %s console is not available here\n", programLabel(), name.c_str());
     }
-    std::fprintf(stderr, "kalimo: no console can be opened: run it in a terminal or a graphical session, "
-                         "or set KALIMO_CONSOLE=headless for scripted runs\n");
+    // Only what is not so already is advised: a scripted run has said its own reason.
+    if (isForced && std::string(forced) == "headless")
+        std::fprintf(stderr, "%s: no console can be opened\n", programLabel());
+    else
+        std::fprintf(stderr, "%s: no console can be opened: run it in a terminal or a graphical session, "
+                             "or set KALIMO_CONSOLE=headless for scripted runs\n",
+                     programLabel());
     return false;
 }
 

@@ -34,6 +34,10 @@ enum class ConsoleUse { Interactive, IfAvailable, Invisible };
 // the module path.
 bool startUp(int argc, char** argv, ConsoleUse use = ConsoleUse::Interactive);
 const char* backendName();
+// The name the program's own lines on stderr begin with: "kalimo" unless the
+// program names itself before it starts up.
+void setProgramLabel(const char* label);
+const char* programLabel();
 
 // ---- messages ------------------------------------------------------------------
 void postMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);  // any thread

@@ -36,7 +36,7 @@ void* entryPoint(const char* name) {
         tried = true;
         std::string path = modulePathOf();
         module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) std::fprintf(stderr, "kalimo: the window and sound module cannot be loaded: %s\n", ::dlerror());
+        if (!module) std::fprintf(stderr, "%s: the window and sound module cannot be loaded: %s\n", programLabel(), ::dlerror());
     }
     return module ? ::dlsym(module, name) : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -116,7 +117,11 @@ void exitProgram(int code) {
         }
         stopSoundLoop();
         writeScreenDump();
+        // While the terminal is the screen, stderr goes to a log: why nothing was heard
+        // is said again on the terminal given back, where the user reads it.
+        const bool terminal = std::string(backendName()) == "terminal";
         backend().shutdown();
+        if (terminal && ::isatty(STDERR_FILENO)) sayNoSoundCard();
         exiting = false;
     }
     if (exitThrows) throw ProgramExit{code};

@@ -33,12 +33,24 @@ WaveOutHandle nextHandle = 0x5A00;
 // gets it installed before its first tone.
 [[maybe_unused]] const bool toneServiceInstalled = (audio::installToneService(), true);
 
+// Whether the sound card opened in this run, and why not when it did not.
+bool cardOpened = false;
+std::string cardFailure;
+
+// A program whose only output is sound must not go silent without a word: once.
+void noSoundCard(const std::string& why) {
+    if (cardOpened || !cardFailure.empty()) return;
+    cardFailure = why.empty() ? "the host gives no reason" : why;
+    sayNoSoundCard();
+}
+
 bool headlessConsole() {
     const char* name = backendName();
     return std::string(name) == "headless" || headless::active();
 }
 
-std::unique_ptr<audio::WaveDevice> chooseDevice() {
+std::unique_ptr<audio::WaveDevice> chooseDevice(bool& card) {
+    card = false;
     const char* value = std::getenv("KALIMO_AUDIO");
     std::string setting = value ? value : "";
     std::shared_ptr<audio::WavFileSink> file;
@@ -46,8 +58,12 @@ std::unique_ptr<audio::WaveDevice> chooseDevice() {
     if (headlessConsole()) return audio::makeClockDevice(true, true, file);
     if (file) return audio::makeClockDevice(false, false, file);
     if (setting.empty() || setting == "sdl") {
-        if (auto device = audio::makeSoundCardDevice()) return device;
-        return audio::makeClockDevice(false, false, nullptr);   // no sound module: silence, said once on stderr
+        if (auto device = audio::makeSoundCardDevice()) {
+            card = true;
+            return device;
+        }
+        noSoundCard("the sound module cannot be loaded");
+        return audio::makeClockDevice(false, false, nullptr);   // silence in real time
     }
     if (setting != "none") {
         static bool warned = false;
@@ -85,7 +101,8 @@ unsigned waveOutOpen(WaveOutHandle* device, const WaveFormat& format, WindowHand
     if (!device) return MMSYSERR_INVALPARAM;
     *device = 0;
     if (!usable(format)) return WAVERR_BADFORMAT;
-    auto d = chooseDevice();
+    bool card = false;
+    auto d = chooseDevice(card);
     WaveOutHandle handle = nextHandle++;
     d->setFinished([handle, notify](WaveHeader* header) {
         {
@@ -94,7 +111,11 @@ unsigned waveOutOpen(WaveOutHandle* device, const WaveFormat& format, WindowHand
         }
         if (notify) postMessage(notify, MM_WOM_DONE, static_cast<WParam>(handle), reinterpret_cast<LParam>(header));
     });
-    if (unsigned code = d->open(format)) return code;
+    if (unsigned code = d->open(format)) {
+        if (card && code == MMSYSERR_NODRIVER) noSoundCard(d->failure());
+        return code;
+    }
+    if (card) cardOpened = true;
     devices[handle] = OpenDevice{std::move(d), format};
     *device = handle;
     return MMSYSERR_NOERROR;
@@ -145,6 +166,14 @@ unsigned waveOutClose(WaveOutHandle device) {
     it->second.device->close();
     devices.erase(it);
     return MMSYSERR_NOERROR;
+}
+
+std::string soundCardMissing() { return cardOpened ? std::string() : cardFailure; }
+
+void sayNoSoundCard() {
+    const std::string why = soundCardMissing();
+    if (!why.empty())
+        std::fprintf(stderr, "%s: no sound device can be opened (%s); nothing is heard\n", programLabel(), why.c_str());
 }
 
 void resetWaveOut() {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -79,6 +80,12 @@ unsigned waveOutUnprepareHeader(WaveOutHandle device, WaveHeader* header);
 unsigned waveOutReset(WaveOutHandle device);
 // WAVERR_STILLPLAYING while blocks are queued (the device stays open).
 unsigned waveOutClose(WaveOutHandle device);
+
+// Why no sound could reach the sound card in this run: the host's reason, said once
+// on stderr when first met; "" when the card opened or was never asked for.
+std::string soundCardMissing();
+// Writes that line on stderr (again), when there is one to write.
+void sayNoSoundCard();
 
 // Forgets every device without notifying anybody (a new test world).
 void resetWaveOut();

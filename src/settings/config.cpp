@@ -82,6 +82,15 @@ std::string configFilePath() {
     return file == configFileName ? windowsDirectoryWithSeparator() + configFileName : file;
 }
 
+std::vector<std::string> configCopies() {
+    std::string file = profileFile();
+    if (file != configFileName) return {file};
+    std::vector<std::string> copies;
+    for (const std::string& dir : platform::settingsDirectories())
+        if (platform::fileExists(dir + separator + configFileName)) copies.push_back(dir + separator + configFileName);
+    return copies;
+}
+
 std::string configValueSource(const std::string& section, const std::string& key) {
     std::string value;
     return platform::profileSource(section.empty() ? defaultSection : section, key, profileFile(), value);

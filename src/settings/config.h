@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -31,6 +32,9 @@ std::string readConfig(const std::string& section, const std::string& key);
 
 // The file readConfig reads now (a full path; it may not exist).
 std::string configFilePath();
+// The copies of the file read now, most personal first: those that exist in the
+// settings folders, or the start directory's alone (which may not exist).
+std::vector<std::string> configCopies();
 // The copy that gives this key now: the user's own, or one searched after it when the
 // user's lacks the key; "" when none has it.
 std::string configValueSource(const std::string& section, const std::string& key);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "formats/codepage.h"
+#include "platform/translation.h"
 #include "settings/config.h"
 #include "settings/config_value.h"
 
@@ -48,16 +49,17 @@ SettingProblem problemOf(const std::string& section, const std::string& key, con
 }  // namespace
 
 IntegerRange serverSpeedRange(int kind) {
-    if (kind == desktopVoices || kind == runtimeVoices || kind == engine) return {-10, 10, 0};
+    if (kind == desktopVoices || kind == runtimeVoices || kind == engine) return {-10, 10, 0, kind};
     // The engine modes take words a minute; a kind that only falls back to them keeps
     // the rule that a speed above 10 is none.
-    return kind == engineModes ? IntegerRange{0, 450, 0} : IntegerRange{0, 10, 0};
+    return kind == engineModes ? IntegerRange{0, 450, 0, kind} : IntegerRange{0, 10, 0, kind};
 }
 
 IntegerRange serverPitchRange(int kind) {
     if (kind == desktopVoices || kind == runtimeVoices) return anyInteger;   // not read
-    if (kind == engine) return {-10, 10, 0};
-    return {0, 99, 0};
+    // The engine multiplies its tune by (pitch + 11) / 11: 11 doubles it, -11 is its lowest.
+    if (kind == engine) return {-11, 11, 0, kind};
+    return {0, 99, 0, kind};
 }
 
 std::optional<IntegerRange> synthesizerRange(const std::string& baseKey) {
@@ -80,7 +82,10 @@ bool isServerKind(int kind) {
 }
 
 std::string describe(const SettingProblem& p) {
-    return shown(p.file) + ": [" + shown(p.section) + "] " + shown(p.key) + "=" + shown(p.value) + ": " + p.reason;
+    std::string where = shown(p.file) + ": ";
+    if (!p.section.empty()) where += "[" + shown(p.section) + "]" + (p.key.empty() ? "" : " ");
+    if (!p.key.empty()) where += shown(p.key) + "=" + shown(p.value);
+    return where + (p.section.empty() ? "" : ": ") + p.reason;
 }
 
 void tellOnce(const SettingProblem& problem) {
@@ -97,18 +102,20 @@ std::optional<SettingProblem> integerProblem(const std::string& section, const s
     if (!value.empty()) {
         std::optional<std::string> rest = afterNumber(value);
         int n = configInteger(value);
+        const std::string fallback = std::to_string(range.fallback);
         if (!rest) {
-            problem = problemOf(section, key, value,
-                                "not a whole number; " + std::to_string(range.fallback) + " is taken");
+            problem = problemOf(section, key, value, platform::tr("not a whole number; %s is taken", {fallback}));
         } else if (n < range.low || n > range.high) {
+            const std::string low = std::to_string(range.low), high = std::to_string(range.high);
             problem = problemOf(section, key, value,
-                                "outside " + std::to_string(range.low) + ".." + std::to_string(range.high) + "; " +
-                                    std::to_string(range.fallback) + " is taken");
+                                range.kind < 0 ? platform::tr("outside %s..%s; %s is taken", {low, high, fallback})
+                                               : platform::tr("outside %s..%s for server kind %s; %s is taken",
+                                                              {low, high, std::to_string(range.kind), fallback}));
         } else {
             taken = n;
             if (!rest->empty())
                 problem = problemOf(section, key, value,
-                                    "text after the number; " + std::to_string(n) + " is taken");
+                                    platform::tr("text after the number; %s is taken", {std::to_string(n)}));
         }
     }
     if (result) *result = taken;
@@ -127,7 +134,7 @@ std::optional<SettingProblem> serverKindProblem(int* result) {
     std::string value = readConfig("SERVFALA", "TIPOSAPI");
     if (!problem && !value.empty() && !isServerKind(kind))
         problem = problemOf("SERVFALA", "TIPOSAPI", value,
-                            "not a server kind (3, 4, 5 or 54); it speaks as kind 4");
+                            platform::tr("not a server kind (3, 4, 5 or 54); it speaks as kind 4"));
     if (result) *result = kind;
     return problem;
 }

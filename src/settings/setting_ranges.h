@@ -15,13 +15,17 @@ namespace settings {
 struct IntegerRange {
     int low, high;   // the valid values
     int fallback;    // what a value outside them, or not a number, gives
+    int kind = -1;   // the server kind whose range this is, told with it; -1 for none
 };
 
 // [TRADUTOR] VELOCIDADE: the speed of the recorded and diphone speech.
 constexpr IntegerRange speedRange{1, 5, 3};
 // [SERVFALA] VOZ: a voice's number (0 and 1 are the first); only the server knows its count.
 constexpr IntegerRange serverVoiceRange{0, INT_MAX, 0};
-// [SERVFALA] VELOCIDADE and TOM for the server kind that reads them.
+// [SERVFALA] VELOCIDADE and TOM for the server kind that reads them. The engine and
+// the two voice classes take a rate from -10 to 10; the engine modes take words a
+// minute and a pitch to 99. Any other kind (none set among them) opens the engine
+// modes, but a speed above 10 is none for it, as for every kind but the engine modes.
 IntegerRange serverSpeedRange(int kind);
 IntegerRange serverPitchRange(int kind);
 // A key of [SINTETIZADOR] that holds a number, by its name without the speed's digit;
@@ -35,10 +39,10 @@ bool isServerKind(int kind);
 
 struct SettingProblem {
     std::string file;      // the copy the value comes from
-    std::string section, key, value;
+    std::string section, key, value;   // an empty key: the section; an empty section too: the file
     std::string reason;    // what is wrong, and what is taken instead
 };
-// "FILE: [SECTION] KEY=VALUE: REASON", in UTF-8.
+// "FILE: [SECTION] KEY=VALUE: REASON" ("FILE: [SECTION]: REASON", "FILE: REASON"), in UTF-8.
 std::string describe(const SettingProblem& problem);
 // Writes the description on standard error, once a run for each.
 void tellOnce(const SettingProblem& problem);

@@ -108,8 +108,8 @@ void speakBeep() {
 void missingSound(const std::string& what) {
     static std::set<std::string> told;
     if (told.insert(what).second)
-        std::fprintf(stderr, "kalimo: the voice's sound %s is missing or cannot be read; a beep is heard instead\n",
-                     formats::cp1252ToUtf8(what).c_str());
+        std::fprintf(stderr, "%s: the voice's sound %s is missing or cannot be read; a beep is heard instead\n",
+                     platform::programLabel(), formats::cp1252ToUtf8(what).c_str());
     waitSpeech();
     if (!console::keyAvailable()) playBeep();
 }

@@ -107,8 +107,8 @@ bool openServer(int kind) {
     sound::serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
     sound::serverType = kind;
     if (!sound::serverActive) {
-        std::fprintf(stderr, "kalimo: the speech server of kind %d cannot be opened; speaking with the built-in "
-                             "voice (%s)\n", kind, servers::serverOpenFailure(kind).c_str());
+        std::fprintf(stderr, "%s: the speech server of kind %d cannot be opened; speaking with the built-in "
+                             "voice (%s)\n", platform::programLabel(), kind, servers::serverOpenFailure(kind).c_str());
         speakText(formats::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
     }
     return sound::serverActive;
@@ -119,8 +119,8 @@ void leaveFailedServer() {
     if (why.empty()) why = "it did not take a text";
     servers::serverAbandon();
     sound::serverActive = false;
-    std::fprintf(stderr, "kalimo: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
-                 sound::serverType, why.c_str());
+    std::fprintf(stderr, "%s: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
+                 platform::programLabel(), sound::serverType, why.c_str());
     speakText(formats::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }
 

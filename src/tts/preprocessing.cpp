@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/message_box.h"
+#include "tts/preprocessing_measures.h"
 #include "tts/text.h"
 
 namespace tts {
@@ -145,15 +146,23 @@ private:
         } else if (c == '-' && has(p_ + 1) && isDigit(s_[p_ + 1])) {
             out_ += "menos ";
             ++p_;
+        } else if (readMoney(s_, p_, out_) || readNumberSign(s_, p_, out_)) {
+            // read as a phrase: "três reais", "número"
         } else if (isDigit(c)) {
-            number();
+            if (readDateOrTime(s_, p_, out_)) return;
+            std::size_t start = out_.size();
+            std::uint64_t value = 0;
+            bool cardinal = number(value), decimals = false;
             out_ += ' ';
             while (p_ + 1 < n_ && (s_[p_] == ',' || s_[p_] == '.') && isDigit(s_[p_ + 1])) {
                 out_ += s_[p_] == ',' ? fromUtf8("vírgula ") : std::string("ponto ");
                 ++p_;
-                number();
+                std::uint64_t ignored;
+                number(ignored);
                 out_ += ' ';
+                decimals = true;
             }
+            if (cardinal) countedUnit(start, value, decimals);
         } else if (isTextLetter(c)) {
             word();
         } else if (c == '.' && at(p_ + 1) == '.' && at(p_ + 2) == '.') {
@@ -198,7 +207,18 @@ private:
         out_ += word;
     }
 
-    void number() {
+    // A unit after the number: its name in agreement with the count. A whole count
+    // is read again, so that it agrees with the unit ("uma hora", "um milhão de metros").
+    void countedUnit(std::size_t start, std::uint64_t value, bool decimals) {
+        Unit unit = unitAfterNumber(s_, p_);
+        if (unit.length == 0) return;
+        if (!decimals) out_.replace(start, std::string::npos, countWords(value, unit.feminine) + ' ');
+        out_ += !decimals && value == 1 ? unit.one : unit.many;
+        p_ += unit.length;
+    }
+
+    // Appends the number at p and gives its value; true when it was read as a cardinal.
+    bool number(std::uint64_t& value) {
         const Words& w = words();
         // A long run of digits is read as many numbers; once a run is known to hold
         // no dash, the numbers after the first need not look through it again.
@@ -210,7 +230,7 @@ private:
         }
         if (dashed) {
             for (; p_ < end; ++p_) out_ += ' ' + (s_[p_] == '-' ? fromUtf8("traço") : w.units[s_[p_] - '0']);
-            return;
+            return false;
         }
         std::string prefix;
         while (p_ + 1 < n_ && s_[p_] == '0' && isDigit(s_[p_ + 1])) {
@@ -218,7 +238,7 @@ private:
             ++p_;
         }
         constexpr std::uint64_t limit = 1000000000000000ULL;
-        std::uint64_t value = 0;
+        value = 0;
         while (p_ < n_) {
             char c = s_[p_];
             if (isDigit(c) && value < limit) {
@@ -242,7 +262,11 @@ private:
         else if (a == 'a' && b == '.') ordinal('f', 2, "");
         else if (a == 'o' && b == 's' && d == '.') ordinal('m', 3, "s");
         else if (a == 'a' && b == 's' && d == '.') ordinal('f', 3, "s");
-        else out_ += prefix + cardinalWords(value);
+        else {
+            out_ += prefix + cardinalWords(value);
+            return true;
+        }
+        return false;
     }
 };
 

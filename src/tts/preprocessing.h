@@ -1,8 +1,10 @@
 // Text preprocessing: before words are tagged and phonetized, numbers become
 // Portuguese words (cardinals, ordinals, decimals, negatives, digit strings with
 // dashes), words of consonants only are spelled, abbreviations from the
-// abbreviation file are expanded and every other symbol gets its spoken name. What
-// is left holds only words, blanks and the punctuation that shapes intonation.
+// abbreviation file are expanded and every other symbol gets its spoken name.
+// Sums of money, clock times, dates, "nº" and units after a number are read as the
+// phrases a reader says (preprocessing_measures.h). What is left holds only words,
+// blanks and the punctuation that shapes intonation.
 #pragma once
 
 #include <cstdint>

@@ -147,11 +147,15 @@ TEST_F(Criaicone, ProgramsAndFoldersAreFoundAsAShellWould) {
         {"ferramenta", "", h + "/bin/ferramenta", "", ""},       // on the search path
         {"prog", "", h + "/prog", "", ""},                       // the current folder's comes first
         {"~/bin/ferramenta", "~", h + "/bin/ferramenta", h, ""},
-        {"~", "~/sub", h, h + "/sub", ""},
+        {"~/prog", "~/sub", h + "/prog", h + "/sub", ""},
         {"nenhum", "", h + "/nenhum", "", "O programa não existe"},   // not there yet: still linked
         {"~/nenhum", "", h + "/nenhum", "", "O programa não existe"},
         {"prog", "/nao/existe", h + "/prog", "/nao/existe", "O diretório não existe"},
         {"prog", "~/nenhuma", h + "/prog", h + "/nenhuma", "O diretório não existe"},
+        // A folder is no program, a file no working folder: said, and the answers go on.
+        {"~", "", h + "/", "", "Isso é uma pasta, não um programa"},
+        {"/usr/bin/", "", "/usr/bin/", "", "Isso é uma pasta, não um programa"},
+        {"prog", "~/prog", h + "/prog", h + "/prog", "Isso não é uma pasta"},
     };
     for (const auto& c : cases) {
         fs::remove_all(desktop);
@@ -162,7 +166,8 @@ TEST_F(Criaicone, ProgramsAndFoldersAreFoundAsAShellWould) {
         ASSERT_TRUE(link("Atalho", l)) << what;
         EXPECT_EQ(l.path, c.path) << what;
         EXPECT_EQ(l.workingDirectory, c.workingDirectory) << what;
-        EXPECT_EQ(count(r.screen, "não existe"), *c.said ? 1 : 0) << what << "\n" << r.screen;
+        EXPECT_EQ(count(r.screen, "não existe") + count(r.screen, "pasta"), *c.said ? 1 : 0) << what << "\n"
+                                                                                           << r.screen;
         if (*c.said) {
             EXPECT_EQ(count(r.screen, c.said), 1) << what << "\n" << r.screen;
         }
@@ -364,10 +369,14 @@ TEST_F(Criaicone, TemporaryFilesOfKilledRunsAreSwept) {
     EXPECT_TRUE(fs::is_directory(desktop + "/.kalimo-" + d + "-1-1.tmp"));
 }
 
+// The program's own lines carry its own name, and advise nothing that is so already.
 TEST_F(Criaicone, ABadKeyScriptNamesItsLine) {
     Outcome r = run("type prog\nkey Ctrl+Nope\n");
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.errors.find("line 2"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("criaicone: no console can be opened"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("kalimo:"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("set KALIMO_CONSOLE=headless"), std::string::npos) << r.errors;
 }
 
 TEST_F(Criaicone, AScriptThatEndsEarlyIsReported) {

@@ -1,5 +1,6 @@
 // The spoken file chooser on a real folder: typed paths, the list with its keys,
 // marks and colours, and the screen put back afterwards.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -96,9 +97,6 @@ TEST_F(Chooser, TypedAnswersWithoutAList) {
     EXPECT_EQ(snapshot(), before);
     // A directory that exists gets its separator.
     EXPECT_EQ(choose("type pasta\nkey Enter\n"), "pasta/");
-    // Nothing matches: the typed directory part, here none.
-    EXPECT_EQ(choose("type zz*\nkey Enter\n"), "");
-    EXPECT_EQ(choose("type /nada/por/aqui/*\nkey Enter\n"), "/nada/por/aqui/");
     EXPECT_EQ(platform::currentDirectory(), here);
 }
 
@@ -272,7 +270,8 @@ TEST_F(Chooser, TabInTheListGoesBackToAnEmptyLine) {
 
 // A list asked for by a key (Tab) with nothing to show is said with the beep on the
 // field's row, and the question comes back below it with what was typed, to be
-// finished or corrected. (A pattern given with Enter keeps its folder, above.)
+// finished or corrected; a pattern given with Enter too, rather than answering with
+// its folder alone.
 TEST_F(Chooser, NoListToShowGivesTheFieldBack) {
     const std::string folders = makeTempDir();   // a home holding only folders
     fs::create_directories(folders + "/Documentos");
@@ -285,6 +284,11 @@ TEST_F(Chooser, NoListToShowGivesTheFieldBack) {
         {"", "type pasta/x\nkey Tab\nkey Backspace\ntype nota.txt\nkey Enter\n", "pasta/nota.txt",
          "Nenhum arquivo com esse nome", "pasta/nota.txt"},
         {"", "type /nao/existe/\nkey Tab\nkey Esc\n", "", "A pasta não existe", "/nao/existe/"},
+        {"", "type zz*\nkey Enter\nkey Esc\n", "", "Nenhum arquivo com esse nome", "zz*"},
+        {"", "type pas*\nkey Enter\nkey Esc\n", "", "Nenhum arquivo com esse nome", "pas*"},   // only a folder
+        {"", "type /nada/por/aqui/*\nkey Enter\nkey Esc\n", "", "A pasta não existe", "/nada/por/aqui/*"},
+        {"", "type " + platform::hostPath(here) + "/pasta/zz*\nkey Tab\nkey Esc\n", "", "Nenhum arquivo com esse nome",
+         here + "/pasta/zz*"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(platform::setCurrentDirectory(c.folder.empty() ? here : platform::corePath(c.folder)));
@@ -336,6 +340,35 @@ TEST_F(Chooser, AnotherFolderGivesAFullPath) {
         EXPECT_EQ(choose(c.keys), c.path) << c.keys;
         EXPECT_EQ(platform::currentDirectory(), here) << c.keys;
     }
+}
+
+// A leading "~" is the home folder for the list too; what was typed comes back as
+// typed when the list has nothing to show.
+TEST_F(Chooser, TheHomeFolderIsListedByItsTilde) {
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    ::setenv("HOME", platform::hostPath(here + "/pasta").c_str(), 1);
+    const struct {
+        std::string keys, path, said;   // said: the first row's text when no list was shown
+    } cases[] = {
+        {"type ~\nkey Tab\nkey Enter\n", here + "/pasta/nota.txt", ""},
+        {"type ~/\nkey Tab\nkey Down\nkey Enter\n", here + "/pasta/prog.exe", ""},
+        {"type ~/p*\nkey Tab\nkey Enter\n", here + "/pasta/prog.exe", ""},
+        {"type ~/*.exe\nkey Enter\nkey Enter\n", here + "/pasta/prog.exe", ""},
+        {"type ~/zz*\nkey Tab\nkey Esc\n", "", "Nenhum arquivo com esse nome"},
+    };
+    for (const auto& c : cases) {
+        clearPlayed();
+        blankRows();
+        EXPECT_EQ(choose(c.keys), c.path) << c.keys;
+        EXPECT_EQ(count("beep"), c.said.empty() ? 0 : 1) << c.keys;
+        if (!c.said.empty()) {
+            EXPECT_EQ(gridRow(2), cp(c.said)) << c.keys;
+            EXPECT_EQ(gridRow(3), "~/zz*") << c.keys;   // not the folder it stands for
+        }
+        EXPECT_EQ(platform::currentDirectory(), here) << c.keys;
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(Chooser, AOneRowListHasNoBlankBeforeTheNames) {

@@ -34,7 +34,7 @@ protected:
         fs::remove(dir + "/device.raw");
         return runProgram("kalimo", arguments,
                           {"KALIMO_CONSOLE=", "DISPLAY=", "WAYLAND_DISPLAY=", "KALIMO_AUDIO=sdl",
-                           "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/device.raw", "KALIMO_WINDIR=" + windowsDirectory,
+                           "SDL_AUDIODRIVER=" + driver, "SDL_DISKAUDIOFILE=" + dir + "/device.raw", "KALIMO_WINDIR=" + windowsDirectory,
                            "HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config", "XDG_CONFIG_DIRS=" + dir + "/none"},
                           dir + "/log.txt", dir + "/err.txt");
     }
@@ -44,6 +44,7 @@ protected:
     const std::string letters = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras/";
     const std::string letters3 = std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras3/";
     std::string dir;
+    std::string driver = "disk";
 };
 
 TEST_F(SoundCommand, SoundsOnTheDeviceInRealTimeWithNeitherTerminalNorDisplay) {
@@ -61,6 +62,24 @@ TEST_F(SoundCommand, SoundsOnTheDeviceInRealTimeWithNeitherTerminalNorDisplay) {
         EXPECT_EQ(errors().find("console"), std::string::npos) << errors();
         EXPECT_NE(device().find(heard), std::string::npos) << device().size() << " bytes reached the device";
         EXPECT_GE(took, std::chrono::milliseconds(heard.size() * 1000 / 11025 * 3 / 4));   // the real clock
+    }
+}
+
+// Without a sound device nothing is heard: each command says so once, in the host's
+// words, and fails.
+TEST_F(SoundCommand, NoSoundDeviceIsSaidOnceAndFails) {
+    driver = "nenhum";   // a driver the host does not have
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"play", letters + "_49.wav"},
+                                                    std::vector<std::string>{"speak", "oi"},
+                                                    std::vector<std::string>{"tts", "oi"}}) {
+        SCOPED_TRACE(command[0]);
+        EXPECT_EQ(run(command), 1) << errors();
+        const std::string said = "kalimo: no sound device can be opened (";
+        const std::size_t at = errors().find(said);
+        ASSERT_NE(at, std::string::npos) << errors();
+        EXPECT_EQ(errors().find(said, at + 1), std::string::npos) << "said more than once\n" << errors();
+        EXPECT_NE(errors().find("nenhum", at), std::string::npos) << "without the host's reason\n" << errors();
+        EXPECT_EQ(errors().find("refused"), std::string::npos) << errors();
     }
 }
 

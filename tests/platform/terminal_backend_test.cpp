@@ -658,6 +658,39 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
     EXPECT_EQ(link.hotKey, 0) << "a pasted letter answered the hot-key question";
 }
 
+// criaicone with no sound device cannot speak: it says so on the screen and once on
+// stderr with the host's reason, and the questions go on there. A program that had
+// the terminal as its screen says it on the terminal given back, where it is read.
+TEST(TerminalBackendInTmux, CriaiconeWithoutASoundDeviceSaysSoAndGoesOn) {
+    SKIP_WITHOUT_TMUX();
+    {
+        Pane play(100, 30,
+                  "HOME=\"$DIR\" XDG_CACHE_HOME=\"$DIR/cache\" KALIMO_CONSOLE=terminal KALIMO_AUDIO=sdl SDL_AUDIODRIVER=nenhum " +
+                      shellWord(std::string(KALIMO_BIN_DIR) + "/kalimo") + " play " +
+                      shellWord(std::string(KALIMO_BIN_DIR) + "/../share/kalimo/letras/_49.wav"));
+        EXPECT_EQ(play.status(), 1) << play.screen();
+        ASSERT_TRUE(play.shows("kalimo: no sound device can be opened (")) << play.screen();
+        const std::string screen = play.screen();
+        EXPECT_EQ(screen.find("no sound device", screen.find("no sound device") + 1), std::string::npos) << screen;
+    }
+    const std::string criaicone = std::string(KALIMO_BIN_DIR) + "/criaicone";
+    Pane pane(100, 30,
+              "cd \"$DIR\" && HOME=\"$DIR\" XDG_CONFIG_HOME=\"$DIR/.config\" XDG_DESKTOP_DIR=\"$DIR/Desktop\" "
+              "KALIMO_WINDIR= KALIMO_CONSOLE=terminal KALIMO_AUDIO=sdl SDL_AUDIODRIVER=nenhum " +
+                  shellWord(criaicone) + " 2> \"$DIR/err\"");
+    ASSERT_TRUE(pane.shows("Que programa")) << pane.screen();
+    EXPECT_NE(pane.screen().find("Sem som: nenhum dispositivo de som pôde ser aberto"), std::string::npos)
+        << pane.screen();
+    pane.keys("Escape");
+    EXPECT_EQ(pane.status(), 0) << pane.screen();
+    const std::string errors = pane.file("err");
+    const std::string said = "criaicone: no sound device can be opened (";
+    const std::size_t at = errors.find(said);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said, at + 1), std::string::npos) << errors;
+    EXPECT_NE(errors.find("nenhum", at), std::string::npos) << errors;
+}
+
 // criaicone on a terminal: Ctrl+Space (Ctrl alone where the terminal cannot report
 // it) silences the title at once and types nothing, so the question after it is
 // heard at once; a paste of several lines fills the first field and answers nothing

@@ -3,7 +3,9 @@
 // no speech can use, or folders deeper than any buffer.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,11 +37,12 @@ protected:
     }
     // The user's copy is read first; what it lacks comes from the installed file.
     int run(const std::vector<std::string>& arguments, const std::string& windowsDirectory = "",
-            const std::string& dataDirectory = "") {
-        return runProgram("kalimo", arguments,
-                          {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config", "XDG_CONFIG_DIRS=" + dir + "/none",
-                           "KALIMO_WINDIR=" + windowsDirectory, "KALIMO_DATADIR=" + dataDirectory},
-                          dir + "/out.txt", dir + "/err.txt");
+            const std::string& dataDirectory = "", const std::vector<std::string>& language = {}) {
+        std::vector<std::string> environment = {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config",
+                                                "XDG_CONFIG_DIRS=" + dir + "/none", "KALIMO_WINDIR=" + windowsDirectory,
+                                                "KALIMO_DATADIR=" + dataDirectory};
+        environment.insert(environment.end(), language.begin(), language.end());
+        return runProgram("kalimo", arguments, environment, dir + "/out.txt", dir + "/err.txt");
     }
     std::string speak(const std::string& text) {
         fs::remove(dir + "/x.wav");
@@ -100,13 +103,31 @@ TEST_F(UserSettings, CheckListsEveryProblemOfTheSettingsInForce) {
          "INTERPAL1=10x\nLETRAS2=/naoexiste/letras2/\n",
          {": [TRADUTOR] VELOCIDADE=abc: not a whole number; 3 is taken",
           ": [SERVFALA] TIPOSAPI=7: not a server kind (3, 4, 5 or 54); it speaks as kind 4",
-          ": [SERVFALA] TOM=150: outside 0..99; 0 is taken",
+          ": [SERVFALA] TOM=150: outside 0..99 for server kind 7; 0 is taken",
           ": [SINTETIZADOR] PAUSAVIRG3=-150: outside 0..5000; 150 is taken",
           ": [SINTETIZADOR] INTERPAL1=10x: text after the number; 10 is taken",
           ": [SINTETIZADOR] LETRAS2=/naoexiste/letras2/: the folder /naoexiste/letras2/ does not exist"}},
         {"a voice the server lacks", "[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=54\nVOZ=9999\nVELOCIDADE=-11\n",
          {": [SERVFALA] VOZ=9999: the speech server of kind 54 has ",
-          ": [SERVFALA] VELOCIDADE=-11: outside -10..10; 0 is taken"}},
+          ": [SERVFALA] VELOCIDADE=-11: outside -10..10 for server kind 54; 0 is taken"}},
+        // Reading passes over names it does not know; the check is where a slip shows.
+        {"names that are not read",
+         "[TRADUTO]\r\nVELOCIDADE=1\r\n[TRADUTOR]\r\nVELOCIDAD=1\r\n[kalimo]\r\nprog.pdf=evince\r\n"
+         "PROG.HTML=x\r\n[MINHAS]\r\nA=1\r\n",
+         {": [TRADUTO]: no such section: its keys are not read; did you mean [TRADUTOR]?",
+          ": [TRADUTOR] VELOCIDAD=1: no such key: it is not read; did you mean VELOCIDADE?",
+          ": [kalimo] PROG.HTML=x: no such key: it is not read; did you mean PROG.HTM?",
+          ": [MINHAS]: no such section: its keys are not read"}},
+        {"a file that is not text", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR[TRADUTOR]\x01", 23),
+         {": not a settings file: it is not text"}},
+        {"words that are none of their key's",
+         "[TRADUTOR]\nSAPI=talvez\n[SERVFALA]\nTIPOSAPI=54\n[KALIMO]\nATALHO=icone\n[SINTETIZADOR]\n"
+         "RAPIDINHO3=talvez\nCORTAFALA1=nao\n[VIDEO]\nCORESFIXAS=x\nCANTOTELA=NAO\nLENTO=sim\n",
+         {": [TRADUTOR] SAPI=talvez: neither S nor N; a speech server speaks, as for S",
+          ": [KALIMO] ATALHO=icone: neither LNK nor DESKTOP; the host's own kind of shortcut is written",
+          ": [SINTETIZADOR] RAPIDINHO3=talvez: neither S nor N; it counts as S",
+          ": [VIDEO] CORESFIXAS=x: neither S nor N; it counts as N"}},
+        {"words of their keys, in any case", "[TRADUTOR]\nsapi=sim\n[SERVFALA]\nTIPOSAPI=54\n[KALIMO]\nATALHO=lnk\n", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +139,77 @@ TEST_F(UserSettings, CheckListsEveryProblemOfTheSettingsInForce) {
         std::size_t count = 0;
         for (char ch : out) count += ch == '\n';
         EXPECT_EQ(count, c.lines.empty() ? 1u : c.lines.size()) << out;
+    }
+}
+
+// A Brazilian user reads every problem in Portuguese, at run time as in the check.
+TEST_F(UserSettings, ProblemsAreToldInTheLanguageOfTheLocale) {
+    const std::vector<std::string> portuguese = {"LANG=pt_BR.UTF-8", "LC_ALL=", "LC_MESSAGES="};
+    settings("[TRADUTOR]\nVELOCIDADE=9\nVELOCIDAD=1\nSAPI=talvez\n[SERVFALA]\nTIPOSAPI=3\nTOM=12\n[TRADUTO]\n");
+    EXPECT_EQ(run({"config", "--check"}, "", "", portuguese), 1);
+    for (const char* told : {"[TRADUTOR] VELOCIDADE=9: fora de 1..5; vale 3",
+                             "[TRADUTOR] VELOCIDAD=1: essa chave não existe: ela não é lida; você quis dizer VELOCIDADE?",
+                             "[TRADUTOR] SAPI=talvez: nem S nem N; fala um servidor de fala, como com S",
+                             "[SERVFALA] TOM=12: fora de -11..11 para o servidor do tipo 3; vale 0",
+                             "[TRADUTO]: essa seção não existe: suas chaves não são lidas; você quis dizer [TRADUTOR]?"})
+        EXPECT_NE(output().find(userFile + ": " + told), std::string::npos) << told << "\n" << output();
+    settings("[TRADUTOR]\nVELOCIDADE=9\n");
+    fs::remove(dir + "/x.wav");
+    EXPECT_EQ(run({"speak", "oi", "-w", dir + "/x.wav"}, "", "", portuguese), 0);
+    EXPECT_NE(errors().find(userFile + ": [TRADUTOR] VELOCIDADE=9: fora de 1..5; vale 3"), std::string::npos) << errors();
+}
+
+// Reading passes over names it does not know, whatever the check says of them: the
+// speech is the installed settings', and nothing is told at run time.
+TEST_F(UserSettings, ReadingPassesOverNamesItDoesNotKnow) {
+    settings("");
+    const std::string usual = speak("casa");
+    settings("[TRADUTO]\nVELOCIDADE=1\n[TRADUTOR]\nVELOCIDAD=1\nSAPI=N\n[MINHAS]\nA=1\n");
+    EXPECT_EQ(speak("casa"), usual);
+    EXPECT_EQ(errors(), "");
+}
+
+// The server's speed and pitch take what the kind in force does with them: the engine
+// and the two voice classes a rate of -10 to 10 (the engine's pitch scales its tune,
+// -11 to 11), the engine modes words a minute and a pitch to 99. Without a kind (or
+// with another number) the engine modes open, but a speed above 10 is none.
+TEST_F(UserSettings, ServerSpeedAndPitchTakeTheRangeOfTheKindInForce) {
+    const struct {
+        const char* kind;   // TIPOSAPI, "" for none
+        int speedLow, speedHigh;
+        std::optional<std::pair<int, int>> pitch;   // nullopt: the kind reads no pitch
+    } cases[] = {
+        {"", 0, 10, {{0, 99}}},       {"3", -10, 10, {{-11, 11}}}, {"4", 0, 450, {{0, 99}}},
+        {"5", -10, 10, std::nullopt}, {"54", -10, 10, std::nullopt}, {"7", 0, 10, {{0, 99}}},
+    };
+    for (const auto& c : cases) {
+        const std::string kind = *c.kind ? std::string("TIPOSAPI=") + c.kind + "\n" : "";
+        const std::string shownKind = *c.kind ? c.kind : "0";
+        auto check = [&](int speed, int pitch) {
+            settings("[SERVFALA]\n" + kind + "VELOCIDADE=" + std::to_string(speed) + "\nTOM=" + std::to_string(pitch) + "\n");
+            run({"config", "--check"});
+            return output();
+        };
+        const int pitchLow = c.pitch ? c.pitch->first : -1000000, pitchHigh = c.pitch ? c.pitch->second : 1000000;
+        SCOPED_TRACE(std::string("kind ") + shownKind);
+        for (auto [speed, pitch] : {std::pair{c.speedLow, pitchHigh}, std::pair{c.speedHigh, pitchLow}}) {
+            const std::string out = check(speed, pitch);
+            EXPECT_EQ(out.find("VELOCIDADE="), std::string::npos) << out;
+            EXPECT_EQ(out.find("TOM="), std::string::npos) << out;
+        }
+        const std::string speedRange = std::to_string(c.speedLow) + ".." + std::to_string(c.speedHigh);
+        const std::string pitchRange = std::to_string(pitchLow) + ".." + std::to_string(pitchHigh);
+        for (auto [speed, pitch] : {std::pair{c.speedLow - 1, pitchHigh + 1}, std::pair{c.speedHigh + 1, pitchLow - 1}}) {
+            const std::string out = check(speed, pitch);
+            const std::string told = " for server kind " + shownKind + "; 0 is taken";
+            EXPECT_NE(out.find("VELOCIDADE=" + std::to_string(speed) + ": outside " + speedRange + told), std::string::npos)
+                << out;
+            if (c.pitch)
+                EXPECT_NE(out.find("TOM=" + std::to_string(pitch) + ": outside " + pitchRange + told), std::string::npos)
+                    << out;
+            else
+                EXPECT_EQ(out.find("TOM="), std::string::npos) << out;
+        }
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(EngineData, ExpandsWhatAReaderMeets) {
         {"Ltda. fundada em 1998", "limitada fundada em mil e novecentos e noventa e oito "},
         {"o 2º lugar", "o segundo  lugar"},
         {"subiu 15,5% em 2025.", "subiu quinze vírgula cinco  porcento  em dois mil e vinte e cinco ."},
-        {"em 18/12/2026", "em dezoito  barra doze  barra dois mil e vinte e seis "},
+        {"em 18/12/2026", "em dezoito de dezembro de dois mil e vinte e seis"},
         {"Acesse www.kalimo.com.br", "Acesse dábliudábliudábliu ponto kalimo ponto com ponto bêérre"},
     };
     for (const Case& c : cases) EXPECT_EQ(utf8(tts::preprocessText(cp(c.text))), c.words) << c.text;
@@ -149,6 +149,7 @@ TEST(EngineCommands, ReadTheWordsTheSpellingDoesNotSettle) {
         {"linguiça", "l i@ g w >i s a2"}, {"pinguim", "p i@ g w >i@"}, {"tranquilo", "t r a@ k w >i l u"},
         {"frequência", "f r e k w >e@ s i a2"}, {"seguinte", "s e g >i@ tx i"}, {"futebol", "f u tx i b >oh w"},
         {"trânsito", "t r >a@ z i t u"}, {"pensar", "p e@ s >a r2"},
+        {"cinquenta", "s i@ k w >e@ t a2"}, {"cinqüenta", "s i@ k w >e@ t a2"},   // the number words keep the trema
         // a stressed a before a nasal consonant is nasal; a final -ém is a nasal diphthong
         {"cama", "k >a@ m a2"}, {"banana", "b a n >a@ n a2"}, {"camarão", "k a m a r >a@ w@"},
         {"também", "t a@ b >e@ y@"}, {"têm", "t >e@ y@"},
@@ -245,6 +246,71 @@ TEST_F(EngineData, GivesEachKindOfSentenceItsTune) {
             if (x.stressed) accents.push_back(x.hertz);
         ASSERT_GE(accents.size(), 4u);
         EXPECT_GE(semitones(accents.front(), accents[accents.size() - 2]), 1.5);
+    }
+}
+
+// What a reader says for the forms built around numbers, through `kalimo preprocess`:
+// the count in agreement with its noun, and the plain reading where the form is not whole.
+TEST(EngineCommands, ReadTheFormsBuiltAroundNumbers) {
+    if (!std::filesystem::exists(std::string(KALIMO_BIN_DIR) + "/kalimo")) KALIMO_SKIP_OR_FAIL_ON_CI("bin/kalimo is not built");
+    struct Case {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        // money
+        {"Custa R$ 3,50 hoje.", "Custa três reais e cinqüenta centavos hoje."},
+        {"R$ 1,00", "um real"},
+        {"R$1,01", "um real e um centavo"},
+        {"R$ 0,50", "cinqüenta centavos"},
+        {"R$ 10.", "dez reais."},
+        {"R$ 1.234,5", "mil e duzentos e trinta e quatro reais e cinqüenta centavos"},
+        {"R$ 2,5 milhões", "dois vírgula cinco milhões de reais"},
+        {"R$ 1.000.000", "um milhão de reais"},
+        {"US$ 1 ou € 2", "um dólar ou dois euros"},
+        {"R$ 3,505", "érre cifrão  três vírgula quinhentos e cinco "},
+        // clock times and hours
+        {"às 10h30", "às dez horas e trinta minutos"},
+        {"1h", "uma hora"},
+        {"21h05min", "vinte e uma horas e cinco minutos"},
+        {"0h01", "zero hora e um minuto"},
+        {"22 h", "vinte e duas horas"},
+        {"200 h", "duzentas horas"},
+        {"30 min", "trinta minutos"},
+        {"10h60", "dez agásessenta "},
+        {"às 9:15h", "às nove horas e quinze minutos"},
+        {"placar 2:15", "placar dois :quinze "},
+        // dates
+        {"03/01/2027", "três de janeiro de dois mil e vinte e sete"},
+        {"1/5/99", "primeiro de maio de noventa e nove"},
+        {"31/12/09", "trinta e um de dezembro de zero nove"},
+        {"32/01/2027", "trinta e dois  barra zero um  barra dois mil e vinte e sete "},
+        {"1/2", "um  barra dois "},
+        // the sign of number and ordinals
+        {"nº 1.234", "número mil e duzentos e trinta e quatro "},
+        {"Nº 5", "número cinco "},
+        {"n.º 3", "número três "},
+        {"nºs 4 e 5", "números quatro  e cinco "},
+        {"2º e 1ª", "segundo  e primeira "},
+        // units after a number
+        {"1,80 m", "um vírgula oitenta metros"},
+        {"75 kg", "setenta e cinco quilos"},
+        {"1 kg", "um quilo"},
+        {"1 Km.", "um quilômetro."},
+        {"3km", "três quilômetros"},
+        {"1 cm", "um centímetro"},
+        {"500 g", "quinhentos gramas"},
+        {"2 l", "dois litros"},
+        {"250 ml", "duzentos e cinqüenta mililitros"},
+        {"100 km/h", "cem quilômetros por hora"},
+        {"1.000.000 m", "um milhão de metros"},
+        {"5 MB", "cinco megabaites"},
+        {"15%", "quinze  porcento "},
+        {"3 mesas", "três  mesas"},
+    };
+    std::string dir = kalimo::testing::makeTempDir();
+    for (const Case& c : cases) {
+        ASSERT_EQ(runProgram("kalimo", {"preprocess", c.text}, {}, dir + "/pre"), 0) << c.text;
+        EXPECT_EQ(readFile(dir + "/pre"), std::string(c.words) + "\n") << c.text;
     }
 }
 

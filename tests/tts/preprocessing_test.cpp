@@ -113,7 +113,8 @@ TEST_F(Preprocessing, LoadsAbbreviationFiles) {
     EXPECT_EQ(tts::abbreviationCount(), 0u);
     ASSERT_EQ(platform::shownMessages().size(), 1u);
     EXPECT_NE(platform::shownMessages()[0].find("big.abr, linha 2001"), std::string::npos);
-    kalimo::testing::writeFuzzSeed("abr-small", "\x01\nSR=senhor\nsem igual\n==\nSr. Silva 12-34 3,5 2\xBA CPF");
+    kalimo::testing::writeFuzzSeed("abr-small", "\x01\nSR=senhor\nsem igual\n==\nSr. Silva 12-34 3,5 2\xBA CPF "
+                                             "R$ 3,50 10h30 03/01/27 n\xBA 5 75 kg");
 }
 
 }  // namespace

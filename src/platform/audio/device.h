@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/wave_out.h"
 
@@ -24,6 +25,8 @@ public:
     virtual void reset() = 0;
     virtual bool idle() = 0;   // nothing held
     virtual void close() = 0;
+    // Why the last opening was refused, in the host's words ("" when it gives none).
+    virtual std::string failure() const { return {}; }
 
     void setFinished(std::function<void(WaveHeader*)> finished) { finished_ = std::move(finished); }
 

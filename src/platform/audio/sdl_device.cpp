@@ -29,14 +29,17 @@ bool audioStarted = false;
 // print their complaints on every try. A card plugged in is found 10 s later at most.
 constexpr auto noDeviceMemory = std::chrono::seconds(10);
 std::chrono::steady_clock::time_point noDeviceUntil;
+std::string noDeviceReason;   // the host's words when the device was last missed
 
 bool rememberedMissing() {
     std::lock_guard<std::mutex> lock(initMutex);
     return std::chrono::steady_clock::now() < noDeviceUntil;
 }
 void rememberMissing() {
+    const char* error = SDL_GetError();
     std::lock_guard<std::mutex> lock(initMutex);
     noDeviceUntil = std::chrono::steady_clock::now() + noDeviceMemory;
+    noDeviceReason = error ? error : "";
 }
 
 std::mutex statsMutex;
@@ -95,6 +98,11 @@ public:
         }
         SDL_PauseAudioDevice(id_, 0);
         return MMSYSERR_NOERROR;
+    }
+
+    std::string failure() const override {
+        std::lock_guard<std::mutex> lock(initMutex);
+        return noDeviceReason;
     }
 
     void write(WaveHeader* header) override {
