@@ -185,6 +185,8 @@ set(KALIMO_POSIX_ONLY_CASES
   # expected paths written with '/' and output lines ending in "\n"
   Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
   Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile
+  # a leading ~ is the home folder only where a shell would make it so
+  Chooser.TheHomeFolderIsListedByItsTilde
   KalimoNumbers.PrintsTheWords CriaiconeStartUp.SettingsOrVoiceDataItCannotStartWithAreHeardAndEndWithAnError
   WavPlayer.TheSoundLogHasALinePerSoundStarted)
 list(JOIN KALIMO_POSIX_ONLY_CASES ":" KALIMO_POSIX_ONLY_FILTER)
