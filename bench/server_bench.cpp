@@ -37,7 +37,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/audio/sdl_device.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 #include "platform/speech/engine.h"
 #include "platform/speech/voice_object.h"
@@ -53,7 +53,7 @@ const char* const text =
     "para que haja tempo de interromper a fala no meio dela.";
 
 // What the core speaks is code page 1252.
-std::string spoken() { return platform::utf8ToCp1252(text); }
+std::string spoken() { return formats::utf8ToCp1252(text); }
 
 using bench::steadyNs;
 std::int64_t nowNs() { return steadyNs(); }

@@ -17,7 +17,7 @@
 #include "diphone/synthesizer.h"
 #include "diphone/translator.h"
 #include "platform/headless/capture.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/headless/world.h"
 #include "platform/platform.h"
 #include "speech/control.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     console::startUp();
     speech::startUp();
     speech::speechInit(3, "");
-    std::string core = platform::utf8ToCp1252(text);
+    std::string core = formats::utf8ToCp1252(text);
     std::size_t ourBytes = 0;
     double start = cpuSeconds();
     for (int i = 0; i < runs; ++i) {

@@ -18,7 +18,7 @@
 
 #include "../voices/mbrola/zero_runs.h"
 #include "console/screen.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/headless/world.h"
 #include "tts/engine.h"
 #include "tts/synthesis.h"
@@ -89,7 +89,7 @@ bool ours(const std::string& text, Sound& out) {
     std::FILE* f = std::tmpfile();
     if (!f) return false;
     const tts::EngineFactors factors = tts::factorsFor(0, 0);
-    bool ok = tts::synthesizeText(platform::utf8ToCp1252(text), factors.pitch, factors.duration, f);
+    bool ok = tts::synthesizeText(formats::utf8ToCp1252(text), factors.pitch, factors.duration, f);
     long bytes = std::ftell(f);
     std::rewind(f);
     out.samples.resize(static_cast<std::size_t>(std::max(0L, bytes)) / 2);

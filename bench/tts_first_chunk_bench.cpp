@@ -19,7 +19,7 @@
 #include "console/screen.h"
 #include "formats/byte_order.h"
 #include "formats/riff.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/headless/world.h"
 #include "tts/engine.h"
 #include "tts/letter_to_phoneme.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the engine cannot start: %s\n", tts::engineOpenFailure().c_str());
         return 1;
     }
-    std::string text = platform::utf8ToCp1252(sentence);
+    std::string text = formats::utf8ToCp1252(sentence);
     if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) < 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
         std::fprintf(stderr, "espeak-ng cannot start\n");
         return 1;

@@ -34,7 +34,7 @@
 #include "console/keyboard.h"
 #include "key_and_tone.h"
 #include "platform/audio/sdl_device.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "sound/sound.h"
 #include "sound/state.h"
 #include "sound_monitor.h"
@@ -115,7 +115,7 @@ std::vector<Run> runPeer(const char* self, int runs, const bench::PrivateSoundSe
 // ---- our voices, as the program speaks ----
 
 std::vector<Run> runOurs(int runs, std::mt19937& random) {
-    std::string text = platform::utf8ToCp1252(reading), letter = platform::utf8ToCp1252(echo);
+    std::string text = formats::utf8ToCp1252(reading), letter = formats::utf8ToCp1252(echo);
     std::vector<Run> result;
     for (int run = 0; run < 2 * runs; ++run) {
         Run r;

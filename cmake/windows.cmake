@@ -165,8 +165,7 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 target_compile_definitions(kalimo_tests PRIVATE
   KALIMO_BIN_DIR="${KALIMO_HOST_ROOT}${CMAKE_BINARY_DIR}/bin"
-  KALIMO_SOURCE_DIR="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}"
-  KALIMO_TEST_DATA="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}/tests/data")
+  KALIMO_SOURCE_DIR="${KALIMO_HOST_ROOT}${CMAKE_SOURCE_DIR}")
 # The recordings' tests read the zip layout's KALIMO.INI and data.
 add_dependencies(kalimo_tests criaicone kalimo-cli kalimo-package)
 # Cases that check what only a POSIX host does, or that spell host paths with '/'

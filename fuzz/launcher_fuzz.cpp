@@ -13,7 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
+#include "formats/desktop_entry.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/shell_execute.h"
@@ -155,12 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string& name = parts[0];   // code page 1252
     const std::string& folder = parts[2];    // a core path that names no file: converted as it is
-    platform::ShellLink link{"/kalimo-fuzz/A~1", folder, hotKey, true, parts[1]};
+    formats::ShellLink link{"/kalimo-fuzz/A~1", folder, hotKey, true, parts[1]};
     // The real name given (host bytes), else the core path's.
     const std::string program = parts[1].empty() ? platform::hostPath(link.path) : parts[1];
     const std::string text = platform::desktopLauncherText(name, link);
 
-    const std::string nameUtf8 = platform::cp1252ToUtf8(name);
+    const std::string nameUtf8 = formats::cp1252ToUtf8(name);
     const std::string folderUtf8 = platform::hostPath(folder);
     const bool refuse = name.empty() || controlIn(nameUtf8) || controlIn(program) ||
                         controlIn(folderUtf8);
@@ -197,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (folders != (folderUtf8.empty() ? 0 : 1)) fault();
     if (keys.count("Path") && unescapedValue(keys["Path"]) != folderUtf8) fault();
     if (!started.folder.empty() && started.folder != notAnOption(folderUtf8)) fault();
-    if (keys.count("X-KDE-Shortcuts") && keys["X-KDE-Shortcuts"] != platform::hotKeyText(hotKey)) fault();
+    if (keys.count("X-KDE-Shortcuts") && keys["X-KDE-Shortcuts"] != formats::hotKeyText(hotKey)) fault();
 
     if (!validator().empty()) {
         static const std::string file = "/tmp/kalimo-launcher-fuzz-" + std::to_string(::getpid()) + ".desktop";

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/registry.h"
+#include "formats/registry_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    platform::RegistryFile file;
-    if (!platform::parseRegistryText(text, file)) return 0;
-    for (const platform::RegistryEntry& e : file.entries) {
-        const platform::RegistryEntry* found = nullptr;
+    formats::RegistryFile file;
+    if (!formats::parseRegistryText(text, file)) return 0;
+    for (const formats::RegistryEntry& e : file.entries) {
+        const formats::RegistryEntry* found = nullptr;
         if (e.isKey) {
-            platform::findRegistryKey(file, e.root, e.path);
-            platform::findRegistryValue(file, e.root, e.path, "", &found);
+            formats::findRegistryKey(file, e.root, e.path);
+            formats::findRegistryValue(file, e.root, e.path, "", &found);
         }
         if (found && found->isKey) __builtin_trap();
     }

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${2:-$root/build-fuzz}
 
-targets="riff rules tts registry mbrola_pho mbrola_db launcher catalog settings_check"
+targets="riff rules tts registry ini shell_link pcm_converter mbrola_pho mbrola_db launcher catalog settings_check"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKALIMO_FUZZ=ON -DKALIMO_VOICES=OFF >/dev/null
 ninja -C "$build" $(for t in $targets; do printf '%s_fuzz ' "$t"; done) >/dev/null

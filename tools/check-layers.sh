@@ -3,6 +3,13 @@
 # below it. The order is written here once, lowest first; folders on one line are
 # peers and do not include each other. The synthesizer library under engines/ stands
 # alone: it includes nothing of src/.
+#
+# Two folders have rules of their own. formats, the bottom, is host-free: byte and
+# text formats only, so its headers are the C++ standard library's (no header with a
+# '.' or a '/' in its name: no system, SDL or speech header) and it opens no file,
+# starts nothing, reads no environment; everything it reads comes in as bytes, which
+# is what lets it be fuzzed and tested without a host. platform is the only folder
+# that knows the host: no other folder includes a system header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,6 +53,18 @@ for dir in src/*/; do
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_0-9]+/' "$dir" || true)
 done
 
+while IFS=: read -r file line text; do
+  echo "$file:$line: formats is host-free, but this includes a host header: $text"
+  status=1
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*[./][^>]*>' src/formats || true)
+while IFS=: read -r file line text; do
+  echo "$file:$line: formats is host-free, but this reaches the host: $text"
+  status=1
+done < <(grep -rnE '\b(fopen|freopen|getenv|system|popen|fork|exec[lv]p?|stat)[[:space:]]*\(|\bstd::((i|o)?fstream|filesystem)\b' src/formats | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
+while IFS=: read -r file line text; do
+  echo "$file:$line: only platform includes a system header: $text"
+  status=1
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|windows|fcntl|dirent|dlfcn|pthread|SDL2?/|sys/|fontconfig/|espeak|libspeechd)' src --exclude-dir=platform || true)
 # Inside src/platform the backends stand side by side: the window (sdl), the terminal,
 # the Windows host (win32) and the headless test world. None includes another; the
 # common files of src/platform choose between them.

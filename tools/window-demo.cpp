@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 
 using namespace platform;
@@ -44,7 +44,7 @@ void drawRow(int row) {
 }
 
 void put(int row, int column, const std::string& utf8, std::uint8_t attr) {
-    std::string text = utf8ToCp1252(utf8);
+    std::string text = formats::utf8ToCp1252(utf8);
     for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns; ++i) {
         chars[row][column + i] = static_cast<std::uint8_t>(text[i]);
         attrs[row][column + i] = attr;
@@ -113,7 +113,7 @@ LResult procedure(WindowHandle w, std::uint32_t message, WParam wParam, LParam l
         char line[96];
         if (message == WM_CHAR) {
             std::uint8_t c = static_cast<std::uint8_t>(wParam);
-            std::string shown = c >= 32 ? cp1252ToUtf8(std::string(1, static_cast<char>(c))) : std::string("^") +
+            std::string shown = c >= 32 ? formats::cp1252ToUtf8(std::string(1, static_cast<char>(c))) : std::string("^") +
                                                                                                     static_cast<char>(c + 64);
             std::snprintf(line, sizeof line, "%-14s char=%3u '%s' mods=%s", messageName(message), c, shown.c_str(),
                           modifiers().c_str());

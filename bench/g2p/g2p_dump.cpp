@@ -13,7 +13,7 @@
 
 #include "diphone/translator.h"
 #include "diphone/units.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -32,14 +32,14 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string text = platform::isValidUtf8(line) ? platform::utf8ToCp1252(line) : line;
+        std::string text = formats::isValidUtf8(line) ? formats::utf8ToCp1252(line) : line;
         std::string phonetic = diphone::translateText(text);
-        std::cout << line << '\t' << platform::cp1252ToUtf8(phonetic);
+        std::cout << line << '\t' << formats::cp1252ToUtf8(phonetic);
         if (units) {
             std::cout << '\t';
             bool first = true;
             for (const std::string& name : diphone::unitsNeeded(phonetic)) {
-                std::cout << (first ? "" : " ") << platform::cp1252ToUtf8(name);
+                std::cout << (first ? "" : " ") << formats::cp1252ToUtf8(name);
                 first = false;
             }
         }

@@ -5,9 +5,10 @@
 
 #include "app/desktop_link.h"
 #include "chooser/chooser.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "formats/text_case.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/translation.h"
@@ -22,7 +23,7 @@ namespace app {
 
 namespace {
 // Prompts are written here in UTF-8 and spoken and shown in the console's code page.
-std::string text(const char* utf8) { return platform::utf8ToCp1252(utf8); }
+std::string text(const char* utf8) { return formats::utf8ToCp1252(utf8); }
 
 void lineEnd() { std::cout << "\r\n" << std::flush; }
 
@@ -53,7 +54,7 @@ void noticeSilence() {
     const std::string why = platform::soundCardMissing();
     if (told || why.empty()) return;
     told = true;
-    std::cout << text("Sem som: nenhum dispositivo de som pôde ser aberto (") << platform::utf8ToCp1252(why)
+    std::cout << text("Sem som: nenhum dispositivo de som pôde ser aberto (") << formats::utf8ToCp1252(why)
               << text("). As perguntas seguem só na tela.") << std::flush;
     lineEnd();
 }
@@ -138,20 +139,20 @@ bool shortcutDialogue() {
         speech::readKeyEcho(letter, extended);
         lineEnd();
         letter = formats::upperAscii(letter);
-        if (letter == 13 || (letter >= 'A' && letter <= 'Z')) break;
+        if (letter == console::key::enter || (letter >= 'A' && letter <= 'Z')) break;
     }
 
     std::uint16_t modifiers = 0;
-    if (letter != 13) {
+    if (letter != console::key::enter) {
         speech::writelnSpeak("Tecle S para uma das formas a seguir:");
         struct Question {
             const char* prompt;
             std::uint16_t word;
         };
         static constexpr Question questions[] = {
-            {"Aciona com control alt? ", 0x0600},
-            {"Aciona com control shift? ", 0x0300},
-            {"Aciona com alt shift?", 0x0500},
+            {"Aciona com control alt? ", hotKeyControlAlt},
+            {"Aciona com control shift? ", hotKeyControlShift},
+            {"Aciona com alt shift?", hotKeyAltShift},
         };
         for (const Question& q : questions) {
             speech::writeSpeak(q.prompt);
@@ -165,7 +166,7 @@ bool shortcutDialogue() {
         }
         if (modifiers == 0) {
             speech::writelnSpeak("Assumi shift control alt");
-            modifiers = 0x0700;
+            modifiers = hotKeyControlAltShift;
         }
     }
 
@@ -174,7 +175,7 @@ bool shortcutDialogue() {
     std::uint8_t confirm;
     speech::readKeyEcho(confirm, extended);
     lineEnd();
-    if (confirm != 13) return giveUp();
+    if (confirm != console::key::enter) return giveUp();
     if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
         refuse("Não foi possível gravar o ícone na área de trabalho");
         giveUp();
@@ -213,7 +214,7 @@ void printCriaiconeHelp() {
          "Informe uma letra de A a Z para o atalho", "Aperte ENTER para criar o ícone"}).c_str(),
         stdout);
     for (const std::string& folder : platform::settingsDirectories())
-        std::printf("  %s\n", platform::cp1252ToUtf8(folder).c_str());
+        std::printf("  %s\n", formats::cp1252ToUtf8(folder).c_str());
     std::fputs(platform::tr("kalimo config --check lists the problems of the settings in force.\n"), stdout);
 }
 

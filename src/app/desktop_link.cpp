@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "console/keys.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "settings/config.h"
@@ -23,14 +24,14 @@ bool createDesktopLink(const std::string& name, const std::string& programPath, 
     const std::string extension = platform::shortcutExtension(kind);
     // A separator, "." or "..", or a control byte would put the file somewhere else.
     if (platform::linkNameProblem(name, extension) != platform::LinkNameProblem::none) return false;
-    platform::ShellLink link;
+    formats::ShellLink link;
     link.path = programPath;
     // The shortcut is for this host: its Unicode form names the real file, also where
     // the core's path had to use a short name.
     link.hostPath = platform::hostPath(programPath);
     link.workingDirectory = workingDirectory;
     link.hasWorkingDirectory = true;
-    if (letter != 0 && letter != 13)
+    if (letter != 0 && letter != console::key::enter)
         link.hotKey = static_cast<std::uint16_t>(std::toupper(letter) + modifiers);
     if (!platform::makeDesktopDirectory()) return false;
     const std::string file = platform::desktopLinkPath(name, extension);

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "console/pumps.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
+#include "platform/file_reader.h"
 #include "platform/platform.h"
 #include "platform/sound_log.h"
 #include "platform/wave_out.h"
@@ -231,7 +232,7 @@ int playWavFile(const std::string& fileName) {
     std::FILE* file = std::fopen(platform::hostPath(fileName).c_str(), "rb");
     if (!file) return -1;
     int result = 0;
-    formats::FileReader reader(file);
+    platform::FileReader reader(file);
     formats::WavFileLayout layout;
     if (!formats::readWavFileHeader(reader, layout)) {
         result = -1;

@@ -6,7 +6,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "formats/text_case.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 #include "platform/typed_path.h"
 #include "speech/input.h"
@@ -450,7 +450,7 @@ void sayNoList(Browsed why, const std::string& pattern, int column, int row) {
     console::moveCursor(column, row);
     console::clearToLineEnd();
     sound::speakBeep();
-    speech::writelnSpeak(platform::utf8ToCp1252(reason));
+    speech::writelnSpeak(formats::utf8ToCp1252(reason));
 }
 
 }  // namespace

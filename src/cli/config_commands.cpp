@@ -1,11 +1,10 @@
 // kalimo config: what the configuration lookup gives for a key, and from which file;
 // with --check, every problem of the settings in force.
 #include <cstdio>
-#include <filesystem>
 
 #include "cli/command.h"
 #include "diphone/synthesizer.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
@@ -33,12 +32,11 @@ const Registration registered(configCommand);
 
 // Paths from the host are UTF-8 already; text from the file is code page 1252.
 std::string shown(const std::string& text) {
-    return platform::isValidUtf8(text) ? text : platform::cp1252ToUtf8(text);
+    return formats::isValidUtf8(text) ? text : formats::cp1252ToUtf8(text);
 }
 
 bool isFolder(const std::string& corePath) {
-    std::error_code ec;
-    return std::filesystem::is_directory(platform::hostPath(corePath), ec);
+    return platform::isDirectory(corePath);
 }
 
 class Check {
@@ -121,7 +119,7 @@ int config(const Invocation& in) {
     settings::captureStartDirectory();
     if (in.args.size() == 1 && in.args[0] == "--check") return checkSettings();
     if (in.args.size() != 2) return usageError(configCommand, tr("a section and a key, or --check"));
-    std::string section = platform::utf8ToCp1252(in.args[0]), key = platform::utf8ToCp1252(in.args[1]);
+    std::string section = formats::utf8ToCp1252(in.args[0]), key = formats::utf8ToCp1252(in.args[1]);
     std::string path = settings::configFilePath();
     std::string source = settings::configValueSource(section, key);
     std::string value = settings::readConfig(section, key);

@@ -10,7 +10,7 @@
 #include "diphone/synthesizer.h"
 #include "diphone/translator.h"
 #include "diphone/units.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "speech/control.h"
@@ -30,7 +30,7 @@ const Command unitsCommand{"units", trLater("WORDLIST [--all]"),
 const Registration registeredTranslate(translateCommand);
 const Registration registeredUnits(unitsCommand);
 
-std::string coreText(const std::string& bytes) { return platform::isValidUtf8(bytes) ? platform::utf8ToCp1252(bytes) : bytes; }
+std::string coreText(const std::string& bytes) { return formats::isValidUtf8(bytes) ? formats::utf8ToCp1252(bytes) : bytes; }
 
 bool loadConfiguredRules() {
     std::string dir = diphone::configuredDiphoneDirectory();
@@ -43,7 +43,7 @@ bool loadConfiguredRules() {
 int translate(const Invocation& in) {
     if (in.args.size() != 1) return usageError(translateCommand, tr("give the text as one argument (in quotes)"));
     if (!loadConfiguredRules()) return 1;
-    std::printf("%s\n", platform::cp1252ToUtf8(diphone::translateText(coreText(in.args[0]))).c_str());
+    std::printf("%s\n", formats::cp1252ToUtf8(diphone::translateText(coreText(in.args[0]))).c_str());
     return 0;
 }
 

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "cli/command.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
+#include "formats/desktop_entry.h"
 #include "platform/desktop.h"
 
 namespace cli {
@@ -19,15 +20,15 @@ const Registration registered(linkCommand);
 
 int link(const Invocation& in) {
     if (in.args.size() != 1) return usageError(linkCommand, tr("one link file"));
-    platform::ShellLink l;
+    formats::ShellLink l;
     std::string error;
     if (!platform::loadShellLink(in.args[0], l, &error)) {
         std::fprintf(stderr, "kalimo link: %s: %s\n", in.args[0].c_str(), error.c_str());
         return 1;
     }
-    std::printf("path: %s\n", platform::cp1252ToUtf8(l.path).c_str());
-    std::printf("working directory: %s\n", l.hasWorkingDirectory ? platform::cp1252ToUtf8(l.workingDirectory).c_str() : "");
-    std::printf("hot key: 0x%04X %s\n", l.hotKey, platform::hotKeyText(l.hotKey).c_str());
+    std::printf("path: %s\n", formats::cp1252ToUtf8(l.path).c_str());
+    std::printf("working directory: %s\n", l.hasWorkingDirectory ? formats::cp1252ToUtf8(l.workingDirectory).c_str() : "");
+    std::printf("hot key: 0x%04X %s\n", l.hotKey, formats::hotKeyText(l.hotKey).c_str());
     return 0;
 }
 }  // namespace

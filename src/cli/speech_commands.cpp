@@ -6,7 +6,7 @@
 #include "audio/wav_player.h"
 #include "cli/command.h"
 #include "console/screen.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 #include "platform/wave_out.h"
 #include "servers/dispatch.h"
@@ -81,7 +81,7 @@ int speak(const Invocation& in) {
         platform::exitProgram(1);
     }
     if (kind >= 0) speech::openServer(kind);   // or says why the built-in voice speaks
-    speech::speakText(platform::utf8ToCp1252(text, ' '));   // what the code page cannot hold is left out
+    speech::speakText(formats::utf8ToCp1252(text, ' '));   // what the code page cannot hold is left out
     speech::speechDone();
     audio::resetWavPlayer();   // closes the output file
     // Nothing heard is no success; why is on stderr already.
@@ -109,7 +109,7 @@ int numbers(const Invocation& in) {
     unsigned long long n = std::strtoull(a.c_str(), &end, 10);
     if (a.empty() || a[0] == '-' || !end || *end || errno == ERANGE || n > 4294967295ULL)
         return usageError(numbersCommand, tr("'%s' is not a whole number from 0 to 4294967295", {a}));
-    std::printf("%s\n", platform::cp1252ToUtf8(vocabulary::numberToWords(static_cast<std::uint32_t>(n))).c_str());
+    std::printf("%s\n", formats::cp1252ToUtf8(vocabulary::numberToWords(static_cast<std::uint32_t>(n))).c_str());
     return 0;
 }
 }  // namespace

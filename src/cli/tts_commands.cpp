@@ -8,7 +8,7 @@
 
 #include "cli/command.h"
 #include "console/screen.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/wave_out.h"
@@ -80,7 +80,7 @@ int parse(const Command& command, const Invocation& in, bool timing, Options& o,
         } else {
             // What the code page cannot hold (an emoji, a symbol of another script) is
             // no word of the voice: left out.
-            o.text += (haveText ? " " : "") + (platform::isValidUtf8(a) ? platform::utf8ToCp1252(a, ' ') : a);
+            o.text += (haveText ? " " : "") + (formats::isValidUtf8(a) ? formats::utf8ToCp1252(a, ' ') : a);
             haveText = true;
         }
     }
@@ -97,7 +97,7 @@ int preprocess(const Invocation& in) {
     Options o;
     if (int code = parse(preprocessCommand, in, false, o)) return code;
     if (!loadFile(tts::loadAbbreviations(o.data + "portug.abr"), o.data + "portug.abr")) return 1;
-    std::printf("%s\n", platform::cp1252ToUtf8(tts::preprocessText(o.text)).c_str());
+    std::printf("%s\n", formats::cp1252ToUtf8(tts::preprocessText(o.text)).c_str());
     return 0;
 }
 
@@ -118,7 +118,7 @@ int pho(const Invocation& in) {
     std::vector<std::string> lines;
     while (source.next(lines)) {
         std::string out;
-        for (const std::string& line : lines) out += platform::cp1252ToUtf8(line) + "\n";
+        for (const std::string& line : lines) out += formats::cp1252ToUtf8(line) + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
     return 0;

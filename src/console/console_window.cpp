@@ -7,7 +7,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/screen_state.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -119,7 +119,7 @@ void startUp() {
     bindStandardStreams();
     // The title is the program's own path, in the console's code page, as long as the
     // title buffer allows.
-    screen.title = utf8ToCp1252(modulePath());
+    screen.title = formats::utf8ToCp1252(modulePath());
     if (screen.title.size() > 79) screen.title.resize(79);
     addExitHandler(exitHandler);
 }

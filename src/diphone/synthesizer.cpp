@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <sys/stat.h>
 #include <vector>
 
 #include "formats/riff.h"
@@ -12,8 +11,9 @@
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
 #include "diphone/units.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
+#include "platform/file_reader.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/setting_ranges.h"
@@ -39,11 +39,6 @@ struct Database {
 Database db;
 
 std::string host(const std::string& cp1252Path) { return platform::hostPath(cp1252Path); }
-
-bool isDirectory(const std::string& cp1252Path) {
-    struct stat st {};
-    return ::stat(host(cp1252Path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // A directory of section "TRADUTOR" of the Windows directory's file, with a trailing
 // separator; the default is the installed voice data. Read whole: a path cut short
@@ -156,7 +151,7 @@ bool appendLetterSound(const std::string& name) {
         sound::missingSound(path);
         return true;
     }
-    formats::FileReader reader(f);
+    platform::FileReader reader(f);
     formats::WavFileLayout layout;
     bool ok = formats::readWavFileHeader(reader, layout) && layout.dataLength > 0;
     if (ok) {
@@ -209,12 +204,12 @@ void applySpeedSettings(int speed) {
 int openDiphoneDatabase() {
     closeDiphoneDatabase();
     db.letters = configuredLettersDirectory();
-    if (!isDirectory(db.letters)) return 1;
+    if (!platform::isDirectory(db.letters)) return 1;
     // Numbers and letters said at the pace of the words around them, where the
     // speed has its own set; a set that is missing leaves the common one.
-    if (!db.settings.letters.empty() && isDirectory(db.settings.letters)) db.letters = db.settings.letters;
+    if (!db.settings.letters.empty() && platform::isDirectory(db.settings.letters)) db.letters = db.settings.letters;
     db.diphones = configuredDiphoneDirectory();
-    if (!isDirectory(db.diphones)) return 1;
+    if (!platform::isDirectory(db.diphones)) return 1;
     if (db.name.empty() || !loadIndex(db.diphones + db.name + ".IND")) return 1;
     db.data = std::fopen(host(db.diphones + db.name + ".DIF").c_str(), "rb");
     if (!db.data) return 1;
@@ -245,7 +240,6 @@ const std::string& databaseName() { return db.name; }
 std::string configuredLettersDirectory() { return directorySetting("dirLetras", "letras"); }
 std::string configuredDiphoneDirectory() { return directorySetting("DIRDIFONES", "difones"); }
 const std::string& lettersDirectory() { return db.letters; }
-const std::string& diphoneDirectory() { return db.diphones; }
 const SpeedSettings& speedSettings() { return db.settings; }
 bool unitExists(const std::string& name) { return findRecord(name) != nullptr; }
 

@@ -26,7 +26,6 @@ std::string configuredLettersDirectory();
 std::string configuredDiphoneDirectory();
 // With a trailing separator.
 const std::string& lettersDirectory();
-const std::string& diphoneDirectory();
 
 struct SpeedSettings {
     int cut = 400;        // samples cut from the end of unstressed units

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/text_case.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 
 namespace diphone {

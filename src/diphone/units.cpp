@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 namespace diphone {
 
@@ -247,7 +247,7 @@ bool forEachListedWord(const std::string& path, const std::function<void(const s
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        word(platform::isValidUtf8(line) ? platform::utf8ToCp1252(line) : line);
+        word(formats::isValidUtf8(line) ? formats::utf8ToCp1252(line) : line);
     }
     return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "formats/byte_order.h"
 
@@ -44,22 +43,6 @@ void buildWavHeader(std::uint8_t* destination, std::uint32_t dataLength, std::ui
     putLittle16(destination + 32, blockAlign);
     putLittle16(destination + 34, bits);
     putLittle32(destination + 40, dataLength);
-}
-
-std::size_t FileReader::read(void* destination, std::size_t count) { return std::fread(destination, 1, count, file_); }
-
-bool FileReader::skip(std::uint64_t count) {
-    struct stat st {};
-    off_t pos = ftello(file_);
-    if (pos < 0 || fstat(fileno(file_), &st) != 0) return false;
-    std::uint64_t left = static_cast<std::uint64_t>(st.st_size) > static_cast<std::uint64_t>(pos)
-                             ? static_cast<std::uint64_t>(st.st_size) - static_cast<std::uint64_t>(pos)
-                             : 0;
-    if (count > left) {
-        fseeko(file_, 0, SEEK_END);
-        return false;
-    }
-    return fseeko(file_, static_cast<off_t>(count), SEEK_CUR) == 0;
 }
 
 std::size_t MemoryReader::read(void* destination, std::size_t count) {

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace formats {
 
@@ -27,7 +26,7 @@ struct WavFormat {
 void buildWavHeader(std::uint8_t* destination, std::uint32_t dataLength, std::uint32_t samplesPerSecond,
                     std::uint16_t bits, std::uint16_t channels);
 
-// Bytes in order, from a file or from memory.
+// Bytes in order, from memory here or from a file (platform/file_reader.h).
 class ByteReader {
 public:
     virtual ~ByteReader() = default;
@@ -35,16 +34,6 @@ public:
     virtual std::size_t read(void* destination, std::size_t count) = 0;
     // Passes over `count` bytes; false when fewer are left.
     virtual bool skip(std::uint64_t count) = 0;
-};
-
-class FileReader : public ByteReader {
-public:
-    explicit FileReader(std::FILE* file) : file_(file) {}
-    std::size_t read(void* destination, std::size_t count) override;
-    bool skip(std::uint64_t count) override;
-
-private:
-    std::FILE* file_;
 };
 
 class MemoryReader : public ByteReader {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 namespace platform {
 
@@ -45,7 +45,7 @@ std::string CellSurface::rowText(int row) const {
         std::uint8_t ch = at(c, row).ch;
         bytes += static_cast<char>(ch < 32 ? ' ' : ch);
     }
-    return cp1252ToUtf8(bytes);
+    return formats::cp1252ToUtf8(bytes);
 }
 
 std::string CellSurface::text() const {

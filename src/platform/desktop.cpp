@@ -1,9 +1,10 @@
-// Safe link names, reading links back and freedesktop launchers: the desktop duties
-// that are the same on every host (desktop_posix.cpp and win32/desktop.cpp hold the rest).
+// Safe link names, reading links back and writing freedesktop launchers: the desktop
+// duties that are the same on every host (desktop_posix.cpp and win32/desktop.cpp hold
+// the rest; the launcher's text is formats/desktop_entry's).
 #include <fstream>
 
-#include "formats/base64.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
+#include "formats/desktop_entry.h"
 #include "platform/desktop.h"
 #include "platform/desktop_host.h"
 #include "platform/directory.h"
@@ -18,92 +19,10 @@ constexpr std::size_t fileNameLimit = 255;
 
 bool hasControl(const std::string& cp1252) {
     for (unsigned char c : cp1252) {
-        char32_t u = cp1252ToUnicode(c);
+        char32_t u = formats::cp1252ToUnicode(c);
         if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return true;
     }
     return false;
-}
-
-// The length of the well-formed UTF-8 sequence at text[i], 0 when there is none.
-std::size_t utf8Sequence(const std::string& text, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = at(i);
-    if (c < 0x80) return 1;
-    std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((at(i + k) & 0xC0) != 0x80) return 0;
-    if (c == 0xE0 && at(i + 1) < 0xA0) return 0;    // overlong
-    if (c == 0xED && at(i + 1) >= 0xA0) return 0;   // a surrogate
-    if (c == 0xF0 && at(i + 1) < 0x90) return 0;    // overlong
-    if (c == 0xF4 && at(i + 1) >= 0x90) return 0;   // beyond U+10FFFF
-    return n;
-}
-
-bool isUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8Sequence(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
-// A control character in host bytes: C0, DEL, or C1 written in UTF-8 (U+0080..U+009F).
-// Bytes that are not UTF-8 are no characters at all, and are written escaped.
-bool hasHostControl(const std::string& host) {
-    for (std::size_t i = 0; i < host.size();) {
-        const unsigned char c = static_cast<unsigned char>(host[i]);
-        const std::size_t n = utf8Sequence(host, i);
-        if (c < 0x20 || c == 0x7F) return true;
-        if (n == 2 && c == 0xC2 && static_cast<unsigned char>(host[i + 1]) < 0xA0) return true;
-        i += n == 0 ? 1 : n;
-    }
-    return false;
-}
-
-// A string value of a desktop entry: backslash doubled, blanks at either end kept
-// as \s (a reader would trim them). Control characters never get here.
-std::string entryString(const std::string& utf8) {
-    std::string out;
-    const std::size_t first = utf8.find_first_not_of(' ');
-    const std::size_t last = utf8.find_last_not_of(' ');
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == ' ' && (first == std::string::npos || i < first || i > last)) {
-            out += "\\s";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// A path as one argument for a command that would take a leading '-' for an option.
-std::string notAnOption(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
-
-// The Exec value that starts the program, in the folder when one is given.
-// A program path that is UTF-8 and holds none of '%', '"', '`', '$', '\' is that
-// path in quotes: desktops read that one form alike. Any other (the readers differ on
-// '%' and on escapes inside quotes), or a folder that is not UTF-8 (a Path value must
-// be) or needs a string escape (a '\', blanks at either end), goes through the
-// standard shell with a fixed script and the paths in base64, whose letters no reader
-// or shell gives a meaning to: it decodes them into the arguments of
-// `env -C FOLDER nice -n0 PROGRAM` (nice, so that a '=' in the program is not taken by
-// env for a variable). `folderInExec` tells whether the folder went there.
-std::string execValue(const std::string& program, const std::string& folder, bool& folderInExec) {
-    // A Path value that needs a string escape is not read alike either.
-    folderInExec = !folder.empty() && (!isUtf8(folder) || folder.find('\\') != std::string::npos ||
-                                       folder.front() == ' ' || folder.back() == ' ');
-    if (isUtf8(program) && program.find_first_of("%\"`$\\") == std::string::npos && !folderInExec)
-        return "\"" + program + "\"";
-    using namespace std::string_literals;
-    std::string arguments;
-    if (folderInExec) arguments += "-C\0"s + notAnOption(folder) + '\0';
-    arguments += "nice\0-n0\0"s + notAnOption(program);
-    return "sh -c \"echo " + formats::base64(arguments) + "|base64 -d|xargs -0 env\"";
 }
 
 }  // namespace
@@ -115,15 +34,15 @@ LinkNameProblem linkNameProblem(const std::string& nameCp1252, const std::string
     if (nameCp1252 == "." || nameCp1252 == "..") return LinkNameProblem::reserved;
     if (nameCp1252.find_first_of("/\\") != std::string::npos) return LinkNameProblem::separator;
     if (hasControl(nameCp1252)) return LinkNameProblem::control;   // NUL included
-    if (cp1252ToUtf8(nameCp1252).size() + extension.size() > fileNameLimit) return LinkNameProblem::tooLong;
+    if (formats::cp1252ToUtf8(nameCp1252).size() + extension.size() > fileNameLimit) return LinkNameProblem::tooLong;
     return LinkNameProblem::none;
 }
 
 std::string desktopLinkPath(const std::string& nameCp1252, const std::string& extension) {
-    return detail::joinPath(desktopDirectory(), cp1252ToUtf8(nameCp1252) + extension);
+    return detail::joinPath(desktopDirectory(), formats::cp1252ToUtf8(nameCp1252) + extension);
 }
 
-bool loadShellLink(const std::string& filePath, ShellLink& out, std::string* error) {
+bool loadShellLink(const std::string& filePath, formats::ShellLink& out, std::string* error) {
     // Links are a few hundred bytes; a huge file is not one, and is not read whole.
     constexpr std::streamoff largest = 1 << 20;
     std::ifstream in(filePath, std::ios::binary | std::ios::ate);
@@ -142,48 +61,19 @@ bool loadShellLink(const std::string& filePath, ShellLink& out, std::string* err
         if (error) *error = "cannot read the file";
         return false;
     }
-    return decodeShellLink(bytes, out, error);
+    return formats::decodeShellLink(bytes, out, error);
 }
 
-std::string hotKeyText(std::uint16_t hotKey) {
-    const int vk = hotKey & 0xFF;
-    const int mods = hotKey >> 8;
-    std::string key;
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
-        key = std::string(1, static_cast<char>(vk));
-    else if (vk >= 0x70 && vk <= 0x87)   // F1..F24
-        key = "F" + std::to_string(vk - 0x70 + 1);
-    if (key.empty()) return {};
-    std::string text;
-    if (mods & hotKeyControl) text += "Ctrl+";
-    if (mods & hotKeyAlt) text += "Alt+";
-    if (mods & hotKeyShift) text += "Shift+";
-    return text + key;
-}
-
-std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& link) {
-    // The exact bytes each key will hold are what is checked.
-    const std::string name = cp1252ToUtf8(nameCp1252);
+std::string desktopLauncherText(const std::string& nameCp1252, const formats::ShellLink& link) {
     const std::string program = link.hostPath.empty() ? hostPath(link.path) : link.hostPath;
     const std::string folder =
         link.hasWorkingDirectory && !link.workingDirectory.empty() ? hostPath(link.workingDirectory) : "";
-    if (name.empty() || program.empty()) return {};
-    if (hasHostControl(name) || hasHostControl(program) || hasHostControl(folder)) return {};
-    bool folderInExec = false;
-    const std::string exec = execValue(program, folder, folderInExec);
-    std::string text = "[Desktop Entry]\n";
-    text += "Type=Application\n";
-    text += "Version=1.0\n";
-    text += "Name=" + entryString(name) + "\n";
-    text += "Exec=" + entryString(exec) + "\n";
-    if (!folder.empty() && !folderInExec) text += "Path=" + entryString(folder) + "\n";
-    if (std::string keys = hotKeyText(link.hotKey); !keys.empty()) text += "X-KDE-Shortcuts=" + keys + "\n";
-    return text;
+    return formats::desktopEntryText(formats::cp1252ToUtf8(nameCp1252), program, folder, link.hotKey);
 }
 
-bool hostPathHasControl(const std::string& corePath) { return hasHostControl(hostPath(corePath)); }
+bool hostPathHasControl(const std::string& corePath) { return formats::hasControlCharacter(hostPath(corePath)); }
 
-bool saveDesktopLauncher(const std::string& nameCp1252, const ShellLink& link, const std::string& filePath) {
+bool saveDesktopLauncher(const std::string& nameCp1252, const formats::ShellLink& link, const std::string& filePath) {
     const std::string text = desktopLauncherText(nameCp1252, link);
     if (text.empty() || !replaceFile(filePath, std::vector<std::uint8_t>(text.begin(), text.end()), true))
         return false;

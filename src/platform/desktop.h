@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell_link.h"
+#include "formats/shell_link.h"
 
 namespace platform {
 
@@ -59,33 +59,22 @@ std::string desktopLinkPath(const std::string& nameCp1252, const std::string& ex
 bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& bytes, bool executable = false);
 
 // Encodes and writes a shell link with replaceFile.
-bool saveShellLink(const ShellLink& link, const std::string& filePath);
+bool saveShellLink(const formats::ShellLink& link, const std::string& filePath);
 // Reads and decodes a link file.
-bool loadShellLink(const std::string& filePath, ShellLink& out, std::string* error = nullptr);
+bool loadShellLink(const std::string& filePath, formats::ShellLink& out, std::string* error = nullptr);
 
-// The text of a freedesktop launcher for the link, the one place its keys are
-// written: Type=Application, Name, Exec, Path when there is a working directory,
-// and the hot key as X-KDE-Shortcuts, each value escaped by the desktop-entry rules.
-// Exec is the program's host path in quotes when no character of it needs an escape
-// there; any other path (or a working directory that is not UTF-8) is started through
-// the standard shell with a fixed script that takes the paths in base64, since
-// desktops read no other form of them alike. No character of a path can change the
-// command
-// either way. Empty when a host text of it (the name, the program's or the folder's
-// real name) holds a control character (C0, DEL, C1), which no key may carry.
-std::string desktopLauncherText(const std::string& nameCp1252, const ShellLink& link);
+// The text of a freedesktop launcher for the link (formats::desktopEntryText), of the
+// program's and the folder's names as the host holds them: the link's host path when
+// it has one. Empty when a host text holds a control character.
+std::string desktopLauncherText(const std::string& nameCp1252, const formats::ShellLink& link);
 // Writes that text with replaceFile, executable (desktops start only such launchers),
 // and marks it trusted where the desktop keeps such a mark (gio metadata), since some
 // desktops start only launchers that are both. The mark is a courtesy: without gio,
 // or when it fails, the launcher is still written and true is returned.
-bool saveDesktopLauncher(const std::string& nameCp1252, const ShellLink& link, const std::string& filePath);
+bool saveDesktopLauncher(const std::string& nameCp1252, const formats::ShellLink& link, const std::string& filePath);
 
 // Whether the real name of a core path, as the host holds it, has a control character
 // (C0, DEL, C1): no launcher can hold such a path, and a short name can hide it.
 bool hostPathHasControl(const std::string& corePath);
-
-// The hot key as a desktop shortcut text, e.g. 0x0751 -> "Ctrl+Alt+Shift+Q"; empty
-// for 0 or a key without a name.
-std::string hotKeyText(std::uint16_t hotKey);
 
 }  // namespace platform

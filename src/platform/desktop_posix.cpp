@@ -16,7 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/shell_execute.h"
 
 namespace platform {
@@ -229,8 +229,8 @@ bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& b
     return true;
 }
 
-bool saveShellLink(const ShellLink& link, const std::string& filePath) {
-    std::vector<std::uint8_t> bytes = encodeShellLink(link);
+bool saveShellLink(const formats::ShellLink& link, const std::string& filePath) {
+    std::vector<std::uint8_t> bytes = formats::encodeShellLink(link);
     return !bytes.empty() && replaceFile(filePath, bytes);
 }
 

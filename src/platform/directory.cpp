@@ -4,7 +4,7 @@
 #include <set>
 
 #include "formats/text_case.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory_host.h"
 #include "platform/platform.h"
 
@@ -52,7 +52,7 @@ std::string shownName(const std::string& host, bool& exact) {
     std::size_t pos = 0;
     while (pos < host.size()) {
         std::size_t start = pos;
-        char32_t c = decodeUtf8(host, pos);
+        char32_t c = formats::decodeUtf8(host, pos);
         bool malformed = c == 0xFFFD && !(pos - start == 3 && host.compare(start, 3, "\xEF\xBF\xBD") == 0);
         if (malformed) {
             pos = start + 1;
@@ -60,7 +60,7 @@ std::string shownName(const std::string& host, bool& exact) {
             exact = false;
             continue;
         }
-        int byte = unicodeToCp1252(c);
+        int byte = formats::unicodeToCp1252(c);
         if (byte < 32 || byte == 127) {
             // Not in the code page, or a control character the screen would not show.
             out += '?';
@@ -75,7 +75,7 @@ std::string shownName(const std::string& host, bool& exact) {
         out.resize(longNameLimit);
         exact = false;
     }
-    if (exact && cp1252ToUtf8(out) != host) exact = false;
+    if (exact && formats::cp1252ToUtf8(out) != host) exact = false;
     return out;
 }
 
@@ -197,7 +197,7 @@ std::string hostPath(const std::string& core) {
     std::string host;
     std::vector<std::string> parts = splitPath(path, host);
     for (const std::string& part : parts) {
-        std::string direct = cp1252ToUtf8(part);
+        std::string direct = formats::cp1252ToUtf8(part);
         std::string chosen = direct;
         // Only a short name (it holds '~'), a shown name with a character the code page
         // lacks (shown as '?') or one with an accented letter (the host name may be in

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -113,7 +113,7 @@ bool parseKeyCombo(const std::string& combo, KeyStroke& out) {
             out = k;
             return true;
         }
-    std::string bytes = utf8ToCp1252(rest, '\0');
+    std::string bytes = formats::utf8ToCp1252(rest, '\0');
     if (bytes.size() != 1 || bytes[0] == '\0') return false;
     auto c = static_cast<std::uint8_t>(bytes[0]);
     k = strokeForCharacter(c);

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/backend.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/headless/world.h"
 
 namespace platform {
@@ -24,7 +24,7 @@ void showMessage(const std::string& text) {
         return;
     }
     if (started && backend().messageBox("KALIMO", text)) return;
-    std::fprintf(stderr, "%s\n", cp1252ToUtf8(text).c_str());
+    std::fprintf(stderr, "%s\n", formats::cp1252ToUtf8(text).c_str());
     std::fflush(stderr);
 }
 

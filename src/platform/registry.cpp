@@ -18,7 +18,7 @@ namespace {
 struct OpenKey {
     RegistryKey root = 0;
     std::string path;
-    std::shared_ptr<const std::vector<RegistryFile>> files;
+    std::shared_ptr<const std::vector<formats::RegistryFile>> files;
 };
 
 std::map<RegistryKey, OpenKey>& openKeys() {
@@ -27,13 +27,13 @@ std::map<RegistryKey, OpenKey>& openKeys() {
 }
 
 bool isRoot(RegistryKey key) {
-    return key == registryClassesRoot || key == registryCurrentUser || key == registryLocalMachine ||
-           key == registryUsers || key == registryCurrentConfig;
+    return key == formats::registryClassesRoot || key == formats::registryCurrentUser || key == formats::registryLocalMachine ||
+           key == formats::registryUsers || key == formats::registryCurrentConfig;
 }
 
 // What is wrong with a registry file, on standard error, once for each file: a value
 // it should have given is otherwise looked for elsewhere without a word.
-void tellProblems(const std::string& path, bool read, const RegistryFile& file) {
+void tellProblems(const std::string& path, bool read, const formats::RegistryFile& file) {
     static std::set<std::string> told;
     if (!read && told.insert(path).second) {
         std::fprintf(stderr, "%s: %s is not read: it cannot be opened, or its first line is not REGEDIT4\n",
@@ -45,13 +45,13 @@ void tellProblems(const std::string& path, bool read, const RegistryFile& file) 
 }
 
 // Every registry file, most personal first, the installation's own last.
-std::shared_ptr<const std::vector<RegistryFile>> readRegistryFiles() {
+std::shared_ptr<const std::vector<formats::RegistryFile>> readRegistryFiles() {
     std::vector<std::string> dirs = settingsDirectories();
     std::string installed = installConfigDirectory();
     bool haveInstalled = false;
     for (const std::string& d : dirs) haveInstalled = haveInstalled || d == installed;
     if (!haveInstalled) dirs.push_back(installed);
-    auto files = std::make_shared<std::vector<RegistryFile>>();
+    auto files = std::make_shared<std::vector<formats::RegistryFile>>();
     for (const std::string& dir : dirs) {
         std::vector<FindRecord> found;
         findFiles(dir, "*.reg", found);
@@ -60,8 +60,8 @@ std::shared_ptr<const std::vector<RegistryFile>> readRegistryFiles() {
             const std::string path = hostPath(dir + "/" + f.pathName());
             std::ifstream in(path, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            RegistryFile file;
-            const bool read = (in.good() || in.eof()) && parseRegistryText(text, file);
+            formats::RegistryFile file;
+            const bool read = (in.good() || in.eof()) && formats::parseRegistryText(text, file);
             tellProblems(path, read, file);
             if (read) files->push_back(std::move(file));
         }
@@ -85,10 +85,10 @@ long openRegistryKey(RegistryKey root, const std::string& subKey, RegistryKey& k
         return registryNotFound;
     }
     bool exists = open.path.empty();
-    for (const RegistryFile& file : *open.files) {
-        RegistryAnswer answer = findRegistryKey(file, open.root, open.path);
-        if (answer == RegistryAnswer::silent) continue;
-        exists = answer == RegistryAnswer::present;
+    for (const formats::RegistryFile& file : *open.files) {
+        formats::RegistryAnswer answer = formats::findRegistryKey(file, open.root, open.path);
+        if (answer == formats::RegistryAnswer::silent) continue;
+        exists = answer == formats::RegistryAnswer::present;
         break;
     }
     if (!exists) return registryNotFound;
@@ -102,9 +102,9 @@ long queryRegistryValue(RegistryKey key, const std::string& valueName, std::uint
                         std::uint32_t* size) {
     auto open = openKeys().find(key);
     if (open == openKeys().end()) return registryNotFound;
-    const RegistryEntry* value = nullptr;
-    for (const RegistryFile& file : *open->second.files)
-        if (findRegistryValue(file, open->second.root, open->second.path, valueName, &value) != RegistryAnswer::silent)
+    const formats::RegistryEntry* value = nullptr;
+    for (const formats::RegistryFile& file : *open->second.files)
+        if (formats::findRegistryValue(file, open->second.root, open->second.path, valueName, &value) != formats::RegistryAnswer::silent)
             break;
     if (!value) return registryNotFound;
     if (type) *type = value->type;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/headless/world.h"
 #include "platform/platform.h"
@@ -76,13 +76,13 @@ std::vector<std::string> commandFor(const std::string& file, const std::string& 
     if (file.empty()) return {};
     if (isWebAddress(file)) {
         if (!parameters.empty()) return {};
-        std::string address = cp1252ToUtf8(file);
+        std::string address = formats::cp1252ToUtf8(file);
         if (startsWith(file, "www.") || startsWith(file, "WWW.")) address = "http://" + address;
         return {"xdg-open", address};
     }
     std::string target = inDirectory(hostDirectory, hostPath(file));
     if (!exists(target) && file.find('/') == std::string::npos && file.find('\\') == std::string::npos) {
-        std::string found = onSearchPath(cp1252ToUtf8(file));
+        std::string found = onSearchPath(formats::cp1252ToUtf8(file));
         if (!found.empty()) target = found;
     }
     if (isProgramFile(target)) {
@@ -92,7 +92,7 @@ std::vector<std::string> commandFor(const std::string& file, const std::string& 
             std::string asFile = hostPath(parameters);
             command.push_back(!isWebAddress(parameters) && exists(inDirectory(hostDirectory, asFile))
                                   ? asFile
-                                  : cp1252ToUtf8(parameters));
+                                  : formats::cp1252ToUtf8(parameters));
         }
         return command;
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -23,7 +23,7 @@ void logSound(const char* kind, const std::string& what) {
     // Opened per line: several programs may share one log, and a crash loses nothing.
     std::FILE* log = std::fopen(path, "ab");
     if (!log) return;
-    std::string text = isValidUtf8(what) ? what : cp1252ToUtf8(what);
+    std::string text = formats::isValidUtf8(what) ? what : formats::cp1252ToUtf8(what);
     std::fprintf(log, "%llu %s %s\n", static_cast<unsigned long long>(tickCount()), kind, text.c_str());
     std::fclose(log);
 }

@@ -4,7 +4,7 @@
 #ifndef _WIN32
 #include <cstdlib>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/shell_execute.h"
 #endif
@@ -27,7 +27,7 @@ std::string withHomeExpanded(const std::string& typed) {
 
 std::string programOnSearchPath(const std::string& bareName) {
     if (bareName.empty()) return {};
-    std::string found = onSearchPath(cp1252ToUtf8(bareName));
+    std::string found = onSearchPath(formats::cp1252ToUtf8(bareName));
     return found.empty() ? std::string() : corePath(found);
 }
 #endif

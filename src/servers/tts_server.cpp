@@ -1,6 +1,6 @@
 #include "servers/tts_server.h"
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "tts/engine.h"
 
 namespace servers {
@@ -38,7 +38,7 @@ std::vector<std::string> TtsServer::voices() {
     std::vector<std::string> names;
     const bool wasOpen = tts::engineOpen();
     if (wasOpen || tts::ttsOpen(0, 0, 0, "")) {
-        names.push_back(platform::cp1252ToUtf8(tts::engineSettings().voiceDatabase) + " (pt-br)");
+        names.push_back(formats::cp1252ToUtf8(tts::engineSettings().voiceDatabase) + " (pt-br)");
         if (!wasOpen) tts::engineClose();
     }
     return names;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/translation.h"
 #include "settings/config.h"
 #include "settings/config_value.h"
@@ -27,7 +27,7 @@ constexpr SynthesizerKey synthesizerKeys[] = {
 };
 
 std::string shown(const std::string& text) {
-    return platform::isValidUtf8(text) ? text : platform::cp1252ToUtf8(text);
+    return formats::isValidUtf8(text) ? text : formats::cp1252ToUtf8(text);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -21,6 +21,4 @@ void captureStartDirectory() {
     if (!captured) setStartDirectory(platform::startingDirectory());
 }
 
-bool startDirectoryCaptured() { return captured; }
-
 }  // namespace settings

@@ -13,7 +13,6 @@ extern std::string startDir;
 
 // Notes the start directory (once; later calls keep the first one).
 void captureStartDirectory();
-bool startDirectoryCaptured();
 // Sets it outright (tests; a host that starts elsewhere). A trailing separator is dropped.
 void setStartDirectory(const std::string& directory);
 

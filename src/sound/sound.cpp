@@ -8,7 +8,7 @@
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
 #include "settings/start_directory.h"
@@ -104,7 +104,7 @@ void missingSound(const std::string& what) {
     static std::set<std::string> told;
     if (told.insert(what).second)
         std::fprintf(stderr, "%s: the voice's sound %s is missing or cannot be read; a beep is heard instead\n",
-                     platform::programLabel(), platform::cp1252ToUtf8(what).c_str());
+                     platform::programLabel(), formats::cp1252ToUtf8(what).c_str());
     waitSpeech();
     if (!console::keyAvailable()) playBeep();
 }

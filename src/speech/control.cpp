@@ -2,13 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "console/screen.h"
 #include "diphone/synthesizer.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "servers/dispatch.h"
@@ -28,12 +27,7 @@ std::string withSeparator(std::string directory) {
 }
 
 // Paths from the host are UTF-8 already; text from the settings is code page 1252.
-std::string shown(const std::string& text) { return platform::isValidUtf8(text) ? text : platform::cp1252ToUtf8(text); }
-
-bool isDirectory(const std::string& cp1252Path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(platform::hostPath(cp1252Path), ec);
-}
+std::string shown(const std::string& text) { return formats::isValidUtf8(text) ? text : formats::cp1252ToUtf8(text); }
 
 // Where the settings came from, for a reason that names the file to mend.
 std::string settingsNote() {
@@ -54,9 +48,9 @@ std::string speechFailureReason(int code) {
     if (code == 2)
         reason = "the rules " + shown(diphones) + "regras.rgr or the exceptions " + shown(diphones) +
                  "portug.exc cannot be loaded";
-    else if (!isDirectory(letters))
+    else if (!platform::isDirectory(letters))
         reason = "the voice's letters folder " + shown(letters) + " does not exist (DIRLETRAS of [TRADUTOR])";
-    else if (!isDirectory(diphones))
+    else if (!platform::isDirectory(diphones))
         reason = "the diphone folder " + shown(diphones) + " does not exist (DIRDIFONES of [TRADUTOR])";
     else if (name.empty())
         reason = "no diphone database is named for this speed (DIFONES1..5 of [SINTETIZADOR])";
@@ -92,7 +86,7 @@ void speechInit(int speed, const std::string& soundDirectory) {
     if (code == 0) return;
     // Shown on the screen, and told to whoever can hear or read: the beep needs no
     // voice data, and standard error reaches a log or a helper.
-    std::string lines = platform::utf8ToCp1252("Erro de inicialização: ") + std::to_string(code) + "\r\n" +
+    std::string lines = formats::utf8ToCp1252("Erro de inicialização: ") + std::to_string(code) + "\r\n" +
                         "Banco de dados de voz: " + diphone::databaseName() + "\r\n";
     std::cout << lines << std::flush;
     std::string told = shown(lines);
@@ -115,7 +109,7 @@ bool openServer(int kind) {
     if (!sound::state().serverActive) {
         std::fprintf(stderr, "%s: the speech server of kind %d cannot be opened; speaking with the built-in "
                              "voice (%s)\n", platform::programLabel(), kind, servers::serverOpenFailure(kind).c_str());
-        speakText(platform::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
+        speakText(formats::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
     }
     return sound::state().serverActive;
 }
@@ -127,7 +121,7 @@ void leaveFailedServer() {
     sound::state().serverActive = false;
     std::fprintf(stderr, "%s: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
                  platform::programLabel(), sound::state().serverType, why.c_str());
-    speakText(platform::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
+    speakText(formats::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }
 
 void speechDone() {

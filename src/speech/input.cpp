@@ -10,7 +10,7 @@
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "speech/screen_review.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 #include "speech/control.h"
 #include "speech/links.h"
@@ -260,7 +260,7 @@ private:
             speakText(field_);
             break;
         case 223: break;
-        case platform::characterOutsideCodePage: sound::speakBeep(); break;   // a character the field cannot hold
+        case formats::characterOutsideCodePage: sound::speakBeep(); break;   // a character the field cannot hold
         default:
             if (key >= 32) insertAtCursor(key);
         }
@@ -477,7 +477,7 @@ void readKeyEcho(std::uint8_t& key, std::uint8_t& extended) {
         }
         break;
     }
-    if (key == platform::characterOutsideCodePage) {
+    if (key == formats::characterOutsideCodePage) {
         sound::speakBeep();
     } else if (key >= 32 && key != 222 && key != 223) {
         speakChar(key);

@@ -5,7 +5,7 @@
 #include "audio/wav_player.h"
 #include "console/pumps.h"
 #include "formats/riff.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "settings/config.h"
@@ -41,7 +41,7 @@ std::string withSeparator(std::string dir) {
     return dir;
 }
 
-std::string shown(const std::string& cp1252) { return platform::cp1252ToUtf8(cp1252); }
+std::string shown(const std::string& cp1252) { return formats::cp1252ToUtf8(cp1252); }
 
 void wakeUp() {
     if (console::consoleWindow) platform::postMessage(console::consoleWindow, engineWakeUpMessage, 0, 0);
@@ -52,7 +52,7 @@ void wakeUp() {
 // registry file does: it cannot know the folder it is unpacked to.
 std::string voicePath(const std::string& name) {
     std::string path;
-    if (readRegistryString(platform::registryLocalMachine, voiceRegistryKey + name + "\\", path) && !path.empty())
+    if (readRegistryString(formats::registryLocalMachine, voiceRegistryKey + name + "\\", path) && !path.empty())
         return settings::expandMarkers(path);
     return settings::nativePath(defaultVoicePath);
 }
@@ -103,7 +103,7 @@ void readEngineSettings() {
         std::string voice;
         // The entry names the voice's file, whose name has three letters: what is
         // left is its folder, where the data files lie beside it.
-        if (readRegistryString(platform::registryLocalMachine, std::string(voiceRegistryKey) + "BR4\\", voice)) {
+        if (readRegistryString(formats::registryLocalMachine, std::string(voiceRegistryKey) + "BR4\\", voice)) {
             voice = settings::expandMarkers(voice);
             s.dataDirectory = voice.substr(0, voice.size() >= 3 ? voice.size() - 3 : 0);
         } else {

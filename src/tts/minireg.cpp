@@ -10,11 +10,11 @@ bool readRegistryString(platform::RegistryKey root, const std::string& path, std
     platform::RegistryKey key = 0;
     if (platform::openRegistryKey(root, path.substr(0, slash), key) != platform::registrySuccess) return false;
     std::string valueName = path.substr(slash + 1);
-    std::uint32_t type = platform::registryNone, size = 0;
+    std::uint32_t type = formats::registryNone, size = 0;
     bool ok = platform::queryRegistryValue(key, valueName, &type, nullptr, &size) == platform::registrySuccess;
     std::vector<std::uint8_t> buffer(size);
     ok = ok && platform::queryRegistryValue(key, valueName, &type, buffer.data(), &size) == platform::registrySuccess &&
-         type == platform::registryString;
+         type == formats::registryString;
     platform::closeRegistryKey(key);
     if (!ok) return false;
     // The stored size counts the terminating zero; a value stored without one keeps

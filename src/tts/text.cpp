@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "formats/text_case.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 
 namespace tts {
@@ -32,7 +32,7 @@ std::string trimText(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-std::string fromUtf8(const char* utf8) { return platform::utf8ToCp1252(utf8); }
+std::string fromUtf8(const char* utf8) { return formats::utf8ToCp1252(utf8); }
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;

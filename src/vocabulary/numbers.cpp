@@ -6,7 +6,7 @@
 
 #include "formats/riff.h"
 #include "diphone/synthesizer.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "sound/sound.h"
 

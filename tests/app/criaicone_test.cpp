@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
-#include "platform/shell_link.h"
+#include "formats/shell_link.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +69,7 @@ protected:
         return r;
     }
 
-    bool link(const std::string& utf8Name, platform::ShellLink& out) {
+    bool link(const std::string& utf8Name, formats::ShellLink& out) {
         std::string error;
         bool ok = platform::loadShellLink(desktop + "/" + utf8Name + ".lnk", out, &error);
         if (!ok) ADD_FAILURE() << utf8Name << ": " << error;
@@ -113,7 +113,7 @@ TEST_F(Criaicone, BareNameTakesTheCurrentDirectory) {
     std::ofstream(home + "/sub/prog") << "#!/bin/sh\n";
     Outcome r = run(answers("prog", "Meu programa", "/tmp", "key Enter\n"), home + "/sub");
     EXPECT_EQ(r.exitCode, 0) << r.errors;
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Meu programa", l));
     EXPECT_EQ(l.path, platform::corePath(home) + "/sub/prog");
     EXPECT_EQ(l.workingDirectory, "/tmp");
@@ -162,7 +162,7 @@ TEST_F(Criaicone, ProgramsAndFoldersAreFoundAsAShellWould) {
         Outcome r = run(answers(c.program, "Atalho", c.work, "key Enter\n"), "", "");
         const std::string what = c.program + " | " + c.work;
         EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.errors;
-        platform::ShellLink l;
+        formats::ShellLink l;
         ASSERT_TRUE(link("Atalho", l)) << what;
         EXPECT_EQ(l.path, c.path) << what;
         EXPECT_EQ(l.workingDirectory, c.workingDirectory) << what;
@@ -185,7 +185,7 @@ TEST_F(Criaicone, ACharacterOutsideTheCodePageIsRefusedAudibly) {
         fs::remove_all(desktop);
         Outcome r = run(answers("prog", typed, "", "key Enter\n"), "", "");
         EXPECT_EQ(r.exitCode, 0) << r.errors;
-        platform::ShellLink l;
+        formats::ShellLink l;
         EXPECT_TRUE(link("Café", l)) << typed;
         EXPECT_EQ(count(r.sounds, beep), 1) << typed << "\n" << r.sounds;
         EXPECT_NE(r.screen.find("Ícone Café criado"), std::string::npos) << r.screen;
@@ -195,7 +195,7 @@ TEST_F(Criaicone, ACharacterOutsideTheCodePageIsRefusedAudibly) {
 TEST_F(Criaicone, RootDirectoryGivesOneSeparator) {
     Outcome r = run(answers("prog", "Raiz", "", "key Enter\n"), "/");
     EXPECT_EQ(r.exitCode, 0) << r.errors;
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Raiz", l));
     EXPECT_EQ(l.path, "/prog");
     EXPECT_EQ(l.workingDirectory, "");
@@ -203,7 +203,7 @@ TEST_F(Criaicone, RootDirectoryGivesOneSeparator) {
 
 TEST_F(Criaicone, PathWithASeparatorIsKeptAsItCame) {
     Outcome r = run(answers("bin/prog", "Relativo", "", "key Enter\n"));
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Relativo", l));
     EXPECT_EQ(l.path, "bin/prog");
 }
@@ -238,14 +238,14 @@ TEST_F(Criaicone, TabInAFolderWithoutFilesSaysSoAndAsksAgain) {
     EXPECT_EQ(count(r.screen, "A pasta não tem arquivos"), 1) << r.screen;
     EXPECT_EQ(count(r.screen, "Desistiu"), 0) << r.screen;
     EXPECT_EQ(count(r.sounds, beep), 1) << r.sounds;
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Nome", l));
     EXPECT_EQ(l.path, platform::corePath(home) + "/prog");
 }
 
 TEST_F(Criaicone, EscInTheWorkingDirectoryMeansNone) {
     Outcome r = run("type prog\nkey Enter\ntype Nome\nkey Enter\ntype /tmp\nkey Esc\nkey Enter\nkey Enter\n");
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Nome", l));
     EXPECT_EQ(l.workingDirectory, "");
 }
@@ -253,7 +253,7 @@ TEST_F(Criaicone, EscInTheWorkingDirectoryMeansNone) {
 TEST_F(Criaicone, HotKeyRetriesThenAllModifiers) {
     Outcome r = run(answers("prog", "Q", "", "type 7\nkey Esc\nkey F1\nkey \xC3\xA1\ntype qNNN\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors;
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Q", l));
     EXPECT_EQ(l.hotKey, 0x0751);
     EXPECT_EQ(count(r.screen, "Informe uma letra de A a Z para o atalho"), 5) << r.screen;
@@ -262,7 +262,7 @@ TEST_F(Criaicone, HotKeyRetriesThenAllModifiers) {
 
 TEST_F(Criaicone, FirstYesEndsTheQuestions) {
     Outcome r = run(answers("prog", "A", "", "type aS\n"));
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("A", l));
     EXPECT_EQ(l.hotKey, 0x0641);
     EXPECT_EQ(count(r.screen, "Aciona com control alt?"), 1);
@@ -271,7 +271,7 @@ TEST_F(Criaicone, FirstYesEndsTheQuestions) {
 }
 
 TEST_F(Criaicone, SecondAndThirdQuestions) {
-    platform::ShellLink l;
+    formats::ShellLink l;
     run(answers("prog", "B", "", "type bns\n"));
     ASSERT_TRUE(link("B", l));
     EXPECT_EQ(l.hotKey, 0x0342);
@@ -284,7 +284,7 @@ TEST_F(Criaicone, AnExistingLinkIsReplaced) {
     fs::create_directories(desktop);
     std::ofstream(desktop + "/Velho.lnk") << "not a link at all";
     Outcome r = run(answers("novo", "Velho", "", "key Enter\n"));
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Velho", l));
     EXPECT_EQ(l.path, platform::corePath(home) + "/novo");
     EXPECT_EQ(linkCount(), 1);
@@ -292,7 +292,7 @@ TEST_F(Criaicone, AnExistingLinkIsReplaced) {
 
 TEST_F(Criaicone, AccentedNamesBecomeUtf8FileNames) {
     Outcome r = run(answers("programa", "Ícone é", "", "key Enter\n"));
-    platform::ShellLink l;
+    formats::ShellLink l;
     ASSERT_TRUE(link("Ícone é", l));
     EXPECT_NE(r.screen.find("Ícone é"), std::string::npos);
 }
@@ -319,7 +319,7 @@ TEST_F(Criaicone, ARefusedNameIsAskedAgainWithItsReason) {
         EXPECT_EQ(count(r.screen, c.reason), 1) << c.typed << "\n" << r.screen;
         EXPECT_EQ(count(r.sounds, beep), 1) << c.typed << "\n" << r.sounds;
         EXPECT_EQ(count(r.screen, "Desistiu"), 0) << c.typed;
-        platform::ShellLink l;
+        formats::ShellLink l;
         EXPECT_TRUE(link("Bom", l)) << c.typed;
         EXPECT_EQ(linkCount(), 1) << c.typed;
         EXPECT_FALSE(fs::exists(home + "/fora.lnk")) << c.typed;
@@ -362,7 +362,7 @@ TEST_F(Criaicone, TemporaryFilesOfKilledRunsAreSwept) {
 
     Outcome r = run(answers("prog", "Nome", "", "key Enter\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors;
-    platform::ShellLink l;
+    formats::ShellLink l;
     EXPECT_TRUE(link("Nome", l));
     for (const std::string& name : swept) EXPECT_FALSE(fs::exists(desktop + "/" + name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(desktop + "/" + name)) << name;
@@ -455,7 +455,7 @@ TEST_F(Criaicone, ARealNameWithAControlCharacterIsRefusedWhereItIsChosen) {
     const std::string typedFolder = platform::corePath(folder);
     ASSERT_EQ(typedFolder.find('\t'), std::string::npos);
     // Tab lists the folder and Enter picks its first entry, the one with the line break.
-    Outcome r = run("key Tab\nkey Enter\n" + answers("z.sh", "Jogo", platform::cp1252ToUtf8(typedFolder),
+    Outcome r = run("key Tab\nkey Enter\n" + answers("z.sh", "Jogo", formats::cp1252ToUtf8(typedFolder),
                                                       "key Enter\nkey Enter\n"),   // folder asked again: none; no key
                     programs);
     EXPECT_EQ(r.exitCode, 0) << r.errors << r.screen;
@@ -485,7 +485,7 @@ TEST_F(Criaicone, AccentedFoldersSpeakAndLinkTheRealFile) {
     // rest comes from the installed file, its '@' folders now under that home too.
     const std::string to = platform::corePath(home + "/voz");
     const std::string folders = "[TRADUTOR]\nDIRLETRAS=" + to + "/letras/\nDIRDIFONES=" + to + "/difones/\n";
-    ASSERT_NE(to.find(platform::utf8ToCp1252("/João/voz")), std::string::npos) << to;
+    ASSERT_NE(to.find(formats::utf8ToCp1252("/João/voz")), std::string::npos) << to;
 
     for (const char* kind : {"LNK", "DESKTOP"}) {
         userSettings = "[KALIMO]\nPGMKALIMO=" + to + "\nATALHO=" + kind + "\n" + folders;

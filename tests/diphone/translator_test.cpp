@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "diphone/translator.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using diphone::translateText;
 
-std::string cp(const char* utf8) { return platform::utf8ToCp1252(utf8); }
+std::string cp(const char* utf8) { return formats::utf8ToCp1252(utf8); }
 
 // Loads a rule text and (optionally) an exception text.
 void useRules(const std::string& rules, const std::string& exceptions = "") {

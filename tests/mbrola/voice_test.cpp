@@ -12,7 +12,7 @@
 #include "../../voices/mbrola/phoneme_names.h"
 #include "../../voices/mbrola/zero_runs.h"
 #include "mbrola/mbrola_fixture.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "voice_database.h"
 
@@ -130,7 +130,7 @@ TEST(Voice, DiphoneListAndRegistryNameTheVoice) {
     std::string reg = fileText(fs::path(KALIMO_BIN_DIR).parent_path() / "etc/kalimo/mbrola.reg");
     std::string canonical = fs::canonical(voicePath()).string();
     EXPECT_EQ(reg, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\r\n@=\"" +
-                       platform::utf8ToCp1252(fs::path(voicePath()).lexically_normal().string()) + "\"\r\n");   // in code page 1252
+                       formats::utf8ToCp1252(fs::path(voicePath()).lexically_normal().string()) + "\"\r\n");   // in code page 1252
     EXPECT_EQ(fs::path(voicePath()).filename().string().size(), 3u) << "the directory is the value minus three characters";
 }
 

@@ -14,15 +14,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
+#include "formats/desktop_entry.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/shell_execute.h"
-#include "platform/shell_link.h"
+#include "formats/shell_link.h"
 #include "support/ci.h"
 #include "support/world.h"
 
 using namespace platform;
+using namespace formats;
 namespace fs = std::filesystem;
 
 namespace {

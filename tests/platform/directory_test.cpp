@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "support/world.h"
 
@@ -38,7 +38,7 @@ protected:
     std::string dir;
 };
 
-std::string cp(const std::string& utf8) { return platform::utf8ToCp1252(utf8); }
+std::string cp(const std::string& utf8) { return formats::utf8ToCp1252(utf8); }
 
 }  // namespace
 

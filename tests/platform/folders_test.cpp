@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 #include "support/world.h"
 
@@ -40,7 +40,7 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-std::string cp(const std::string& utf8) { return platform::utf8ToCp1252(utf8); }
+std::string cp(const std::string& utf8) { return formats::utf8ToCp1252(utf8); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/shell_link.h"
 #include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
@@ -18,6 +19,7 @@
 #include <shellapi.h>
 
 using namespace platform;
+using namespace formats;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/headless/keyscript.h"
 #include "platform/types.h"
 
 using namespace platform;
+using namespace formats;
 
 TEST(KeyCombo, NamesAndModifiers) {
     struct Case {

@@ -651,7 +651,7 @@ TEST(TerminalBackendInTmux, CriaiconeTakesAPasteAndRefusesBrailleAudibly) {
     ASSERT_TRUE(pane.shows("Aperte ENTER")) << pane.screen();
     pane.keys("Enter");
     EXPECT_EQ(pane.status(), 0) << pane.screen();
-    platform::ShellLink link;
+    formats::ShellLink link;
     std::string error;
     ASSERT_TRUE(platform::loadShellLink(pane.dir() + "/Desktop/Nome.lnk", link, &error)) << error;
     EXPECT_EQ(link.workingDirectory, pasted.substr(0, 255));

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "settings/config_value.h"
@@ -166,7 +166,7 @@ TEST_F(Config, AFileInUtf8OrUtf16ReadsAsItsCodePageText) {
     auto utf16 = [&](bool big, bool mark) {
         std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
         for (std::size_t i = 0; i < text.size();) {
-            char32_t c = platform::decodeUtf8(text, i);
+            char32_t c = formats::decodeUtf8(text, i);
             char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
             out += big ? std::string{hi, lo} : std::string{lo, hi};
         }
@@ -177,7 +177,7 @@ TEST_F(Config, AFileInUtf8OrUtf16ReadsAsItsCodePageText) {
     const std::string expected = sep + "Concei\xE7\xE3o" + sep + "\x80?";
     const std::string rows[] = {
         "\xEF\xBB\xBF" + text, text, utf16(false, true), utf16(true, true), utf16(false, false), utf16(true, false),
-        platform::utf8ToCp1252(text),
+        formats::utf8ToCp1252(text),
     };
     for (const std::string& bytes : rows) {
         SCOPED_TRACE(bytes.substr(0, 4));

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "support/ci.h"
 #include "support/world.h"
 
@@ -224,9 +224,9 @@ TEST_F(UserSettings, AFileSavedInUtf8OrUtf16ReadsAsTheSameSettings) {
     const std::string text = "[TRADUTOR]\r\nVELOCIDADE=2\r\nDIRDIFONES=" + accented + "/difones/\r\n";
     auto utf16 = [&](bool big) {
         std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
-        std::string cp = platform::utf8ToCp1252(text);
+        std::string cp = formats::utf8ToCp1252(text);
         for (unsigned char c : cp) {
-            char32_t u = platform::cp1252ToUnicode(c);
+            char32_t u = formats::cp1252ToUnicode(c);
             char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
             out += big ? std::string{hi, lo} : std::string{lo, hi};
         }
@@ -236,7 +236,7 @@ TEST_F(UserSettings, AFileSavedInUtf8OrUtf16ReadsAsTheSameSettings) {
         const char* encoding;   // as told; "" for none
         std::string bytes;
     } cases[] = {
-        {"", platform::utf8ToCp1252(text)},
+        {"", formats::utf8ToCp1252(text)},
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text},
         {"UTF-8", text},
         {"UTF-16 (little-endian)", utf16(false)},

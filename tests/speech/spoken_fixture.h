@@ -14,7 +14,7 @@
 
 #include "formats/riff.h"
 #include "platform/headless/capture.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/headless/world.h"
 #include "platform/headless/keyscript.h"
 #include "platform/shell_execute.h"
@@ -89,7 +89,7 @@ protected:
         platform::headless::scheduleAt(platform::headless::now() + 100000000, std::move(action));
     }
 
-    static std::string cp(const std::string& utf8) { return platform::utf8ToCp1252(utf8); }
+    static std::string cp(const std::string& utf8) { return formats::utf8ToCp1252(utf8); }
 
     std::string log;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/preprocessing.h"
@@ -17,8 +17,8 @@
 
 namespace kalimo::testing {
 
-inline std::string cp(const std::string& utf8) { return platform::utf8ToCp1252(utf8); }
-inline std::string utf8(const std::string& cp1252) { return platform::cp1252ToUtf8(cp1252); }
+inline std::string cp(const std::string& utf8) { return formats::utf8ToCp1252(utf8); }
+inline std::string utf8(const std::string& cp1252) { return formats::cp1252ToUtf8(cp1252); }
 
 // Writes `cp1252` as NAME in a fresh temporary folder and returns its path as the
 // engine takes paths (code page 1252).

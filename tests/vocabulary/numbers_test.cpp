@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "vocabulary/numbers.h"
 
 using vocabulary::numberToWords;
@@ -39,7 +39,7 @@ TEST(NumberToWords, Examples) {
          "quatro bilhões duzentos e noventa e quatro milhões novecentos e sessenta e sete mil e duzentos e noventa e "
          "cinco"},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::cp1252ToUtf8(numberToWords(c.n)), c.words) << c.n;
+    for (const Case& c : cases) EXPECT_EQ(formats::cp1252ToUtf8(numberToWords(c.n)), c.words) << c.n;
 }
 
 TEST(NumberToWords, SoundNames) {
@@ -47,8 +47,8 @@ TEST(NumberToWords, SoundNames) {
     EXPECT_EQ(wordSoundName("dezesseis", false), "_dezesse");
     EXPECT_EQ(wordSoundName("dezessete", false), "_dezeset");
     EXPECT_EQ(wordSoundName("quatrocentos", false), "_quatroc");
-    EXPECT_EQ(wordSoundName(platform::utf8ToCp1252("milhão"), false), "_milhao");
-    EXPECT_EQ(wordSoundName(platform::utf8ToCp1252("milhões"), false), "_milhoes");
+    EXPECT_EQ(wordSoundName(formats::utf8ToCp1252("milhão"), false), "_milhao");
+    EXPECT_EQ(wordSoundName(formats::utf8ToCp1252("milhões"), false), "_milhoes");
     EXPECT_EQ(wordSoundName("um", true), "_uma");
     EXPECT_EQ(wordSoundName("dois", true), "_duas");
     EXPECT_EQ(wordSoundName("duzentos", true), "_duzento");

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <utility>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 
@@ -273,8 +273,8 @@ bool registryFile(const std::string& voicePath, std::string& out, std::string& e
     // The registry reader, like the rest of the program, works in code page 1252. A
     // name the code page cannot write is given by its short name, which opens the same
     // file; that needs the voice to be there already.
-    std::string path = platform::utf8ToCp1252(voicePath);
-    if (platform::cp1252ToUtf8(path) != voicePath) {
+    std::string path = formats::utf8ToCp1252(voicePath);
+    if (formats::cp1252ToUtf8(path) != voicePath) {
         path = platform::corePath(voicePath);
         if (!platform::fileExists(path)) {
             error = "the voice's path has a name code page 1252 cannot write, and no voice is there to be reached by its "

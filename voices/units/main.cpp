@@ -45,7 +45,7 @@
 #include "sample_conversion.h"
 #include "diphone/translator.h"
 #include "diphone/units.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "speeds.h"
 #include "unit_cut.h"
@@ -383,7 +383,7 @@ int check(const Options& o) {
         const bool tooLong = n[0] == '$' && n.size() > ub::kMaxName;
         const bool flagged = !tooLong && c > limit;
         if (flagged) ++over;
-        std::printf("  %-12s %7ld words (%.3f %%)%s%s\n", platform::cp1252ToUtf8(n).c_str(), c, 100.0 * c / words,
+        std::printf("  %-12s %7ld words (%.3f %%)%s%s\n", formats::cp1252ToUtf8(n).c_str(), c, 100.0 * c / words,
                     tooLong ? "  longer than 8: always the fallbacks" : "", flagged ? "  MISSING" : "");
     }
     std::printf("words with a burst of noise: %ld, with a silent unit: %ld\n", noisy, silent);

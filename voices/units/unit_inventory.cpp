@@ -6,7 +6,7 @@
 
 #include "diphone/translator.h"
 #include "diphone/units.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 
 namespace unitbuilder {
@@ -65,7 +65,7 @@ bool wordListUnits(const std::string& words, const std::string& rulesDir, WordLi
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         ++out.words;
-        const std::string text = platform::isValidUtf8(line) ? platform::utf8ToCp1252(line) : line;
+        const std::string text = formats::isValidUtf8(line) ? formats::utf8ToCp1252(line) : line;
         for (const std::string& name : diphone::unitsNeeded(diphone::translateText(text)))
             if (name.size() <= kMaxName && name[0] == '$') ++out.wordsUsing[name];
     }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 namespace platform {
 
@@ -41,7 +41,7 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEntry>& entries, 
         } else if (verb == "type") {
             if (argument.empty()) return fail("type needs a text");
             // A character without a code is typed as the keyboard delivers it.
-            std::string bytes = utf8ToCp1252(argument, static_cast<char>(characterOutsideCodePage));
+            std::string bytes = formats::utf8ToCp1252(argument, static_cast<char>(formats::characterOutsideCodePage));
             for (char c : bytes) {
                 ScriptEntry e;
                 e.line = number;

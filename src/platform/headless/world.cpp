@@ -12,7 +12,7 @@
 
 #include "platform/headless/capture.h"
 #include "platform/backend.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
 #include "platform/window_record.h"
@@ -347,7 +347,7 @@ void pressCombo(const std::string& combo) {
     need().press(k);
 }
 void typeText(const std::string& utf8) {
-    for (char c : utf8ToCp1252(utf8)) need().press(strokeForCharacter(static_cast<std::uint8_t>(c)));
+    for (char c : formats::utf8ToCp1252(utf8)) need().press(strokeForCharacter(static_cast<std::uint8_t>(c)));
 }
 void keyDown(const KeyStroke& key) { need().keyDown(key); }
 void keyUp(const KeyStroke& key) { need().keyUp(key); }

@@ -1,6 +1,6 @@
 #include "platform/sdl/key_translation.h"
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/types.h"
 
 namespace platform::sdl {
@@ -135,11 +135,11 @@ std::string translateText(const char* utf8, std::uint16_t mod) {
     if (ctrl != alt) return out;
     std::string text = utf8;
     for (std::size_t pos = 0; pos < text.size();) {
-        char32_t c = decodeUtf8(text, pos);
+        char32_t c = formats::decodeUtf8(text, pos);
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
         if (c == 0xFFFD) continue;   // malformed
-        int byte = unicodeToCp1252(c);
-        out.push_back(static_cast<char>(byte >= 0 ? byte : characterOutsideCodePage));
+        int byte = formats::unicodeToCp1252(c);
+        out.push_back(static_cast<char>(byte >= 0 ? byte : formats::characterOutsideCodePage));
     }
     return out;
 }

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/pixel_backend.h"
@@ -205,7 +205,7 @@ public:
         destroyWindow();
         width = std::max(1, width);
         height = std::max(1, height);
-        window_ = SDL_CreateWindow(cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+        window_ = SDL_CreateWindow(formats::cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                    height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         back_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
@@ -247,7 +247,7 @@ public:
     }
 
     void setTitle(const std::string& title) override {
-        if (window_) SDL_SetWindowTitle(window_, cp1252ToUtf8(title).c_str());
+        if (window_) SDL_SetWindowTitle(window_, formats::cp1252ToUtf8(title).c_str());
     }
 
     Rect clientRect() const override { return back_ ? Rect{0, 0, back_->w, back_->h} : Rect{}; }
@@ -266,7 +266,7 @@ public:
     // ---- fonts ----
     FontHandle createFont(const FontRequest& request) override {
         if (!started_) return 0;
-        std::string face = cp1252ToUtf8(
+        std::string face = formats::cp1252ToUtf8(
             reinterpret_cast<const std::uint8_t*>(request.face), strnlen(request.face, sizeof request.face));
         int height = request.height < 0 ? -request.height : request.height;
         height = height == 0 ? systemFontHeight : std::min(height, maxFontHeight);
@@ -417,7 +417,7 @@ public:
     // ---- services ----
     bool setClipboard(const std::string& text) override {
         if (!started_) return false;
-        return SDL_SetClipboardText(cp1252ToUtf8(toHostLines(text)).c_str()) == 0;
+        return SDL_SetClipboardText(formats::cp1252ToUtf8(toHostLines(text)).c_str()) == 0;
     }
 
     bool getClipboard(std::string& text) override {
@@ -426,14 +426,14 @@ public:
         if (!SDL_HasClipboardText()) return true;
         char* utf8 = SDL_GetClipboardText();
         if (!utf8) return false;
-        text = toConsoleLines(utf8ToCp1252(utf8));
+        text = toConsoleLines(formats::utf8ToCp1252(utf8));
         SDL_free(utf8);
         return true;
     }
 
     bool messageBox(const std::string& title, const std::string& text) override {
-        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, cp1252ToUtf8(title).c_str(),
-                                        cp1252ToUtf8(text).c_str(), window_) == 0;
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, formats::cp1252ToUtf8(title).c_str(),
+                                        formats::cp1252ToUtf8(text).c_str(), window_) == 0;
     }
 
     void beep(unsigned) override {
@@ -663,7 +663,7 @@ private:
         Glyph& g = f.glyphs[byte];
         if (g.ready) return g;
         g.ready = true;
-        char32_t c = cp1252ToUnicode(byte);
+        char32_t c = formats::cp1252ToUnicode(byte);
         if (c <= 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xA0 || !TTF_GlyphIsProvided32(f.font, c)) return g;
         SDL_Surface* rendered = TTF_RenderGlyph32_Blended(f.font, c, SDL_Color{255, 255, 255, 255});
         if (!rendered) return g;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/audio/wav_file_sink.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/speech/engine.h"
 #include "platform/wave_out.h"

@@ -15,7 +15,7 @@
 
 #include <speech-dispatcher/libspeechd.h>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/library.h"
 #include "platform/platform.h"
 #include "platform/speech/completion.h"
@@ -155,7 +155,7 @@ public:
         if ((flags & speakPurgeBeforeSpeak) && text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
         if (gone()) return false;
         // Plain text: the connection is in text mode, which is never read as markup.
-        int id = ask([c = &call_, conn = connection_, utf8 = cp1252ToUtf8(text)] {
+        int id = ask([c = &call_, conn = connection_, utf8 = formats::cp1252ToUtf8(text)] {
             return c->say(conn, SPD_MESSAGE, utf8.c_str());
         });
         if (id < 0) return false;

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/speech/engine_speaker.h"
 
@@ -24,7 +24,7 @@ public:
 
     bool textData(const std::string& text, EngineBufNotifySink* sink) override {
         SynthesisRequest request = request_;
-        request.utf8Text = cp1252ToUtf8(text);
+        request.utf8Text = formats::cp1252ToUtf8(text);
         std::uint64_t job = nextJobSink(sink, request);
         return job != 0;
     }

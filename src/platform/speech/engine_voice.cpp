@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/speech/completion.h"
 #include "platform/speech/engine_speaker.h"
 
@@ -34,7 +34,7 @@ public:
         // Other texts are always spoken asynchronously here; busy tests tell the end.
         if ((flags & speakPurgeBeforeSpeak) && text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
         SynthesisRequest request = request_;
-        request.utf8Text = cp1252ToUtf8(text);
+        request.utf8Text = formats::cp1252ToUtf8(text);
         return speaker_.speak(request) != 0;
     }
 

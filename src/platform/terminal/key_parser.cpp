@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -129,8 +129,8 @@ void pushCharacter(char32_t cp, std::vector<KeyStroke>& out) {
         out.push_back(strokeForCharacter(static_cast<std::uint8_t>(cp)));
         return;
     }
-    int code = unicodeToCp1252(cp);
-    out.push_back({0, code >= 0 ? code : characterOutsideCodePage, 0});
+    int code = formats::unicodeToCp1252(cp);
+    out.push_back({0, code >= 0 ? code : formats::characterOutsideCodePage, 0});
 }
 
 void progressiveKey(const Fields& fields, std::uint8_t extra, std::vector<KeyStroke>& out) {
@@ -438,9 +438,9 @@ std::size_t TerminalKeyParser::parseUtf8(std::size_t pos, bool alt, std::vector<
     }
     std::string one = s.substr(pos, length);
     std::size_t at = 0;
-    char32_t cp = decodeUtf8(one, at);
-    int code = cp >= 0xa0 && cp != 0xfffd ? unicodeToCp1252(cp) : -1;
-    if (code < 0 && cp >= 0xa0 && cp != 0xfffd) code = characterOutsideCodePage;
+    char32_t cp = formats::decodeUtf8(one, at);
+    int code = cp >= 0xa0 && cp != 0xfffd ? formats::unicodeToCp1252(cp) : -1;
+    if (code < 0 && cp >= 0xa0 && cp != 0xfffd) code = formats::characterOutsideCodePage;
     if (code >= 0 && !alt) push(out, 0, code, 0);
     return length;
 }

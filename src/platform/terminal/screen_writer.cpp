@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 namespace platform {
 
@@ -23,9 +23,9 @@ void appendColour(std::string& out, int selector, Rgb c) {
 }  // namespace
 
 void appendTerminalGlyph(std::string& out, std::uint8_t b) {
-    char32_t cp = cp1252ToUnicode(b);
+    char32_t cp = formats::cp1252ToUnicode(b);
     if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) cp = ' ';
-    appendUtf8(out, cp);
+    formats::appendUtf8(out, cp);
 }
 
 void TerminalScreenWriter::invalidate() {

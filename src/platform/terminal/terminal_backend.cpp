@@ -24,7 +24,7 @@
 #include "formats/base64.h"
 #include "platform/backend.h"
 #include "platform/cell_surface.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/screen_writer.h"
 
@@ -201,9 +201,9 @@ void restoreAtExit() {
 std::string titleText(const std::string& cp1252) {
     std::string out;
     for (char c : cp1252) {
-        char32_t cp = cp1252ToUnicode(static_cast<std::uint8_t>(c));
+        char32_t cp = formats::cp1252ToUnicode(static_cast<std::uint8_t>(c));
         if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) continue;
-        appendUtf8(out, cp);
+        formats::appendUtf8(out, cp);
     }
     return out;
 }
@@ -383,7 +383,7 @@ public:
     bool setClipboard(const std::string& text) override {
         clipboard_ = text;
         // The host terminal may take it too (OSC 52); it answers nothing.
-        if (started_) writeString("\x1b]52;c;" + formats::base64(cp1252ToUtf8(text)) + "\a");
+        if (started_) writeString("\x1b]52;c;" + formats::base64(formats::cp1252ToUtf8(text)) + "\a");
         return true;
     }
     bool getClipboard(std::string& text) override {

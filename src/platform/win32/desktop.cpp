@@ -4,7 +4,7 @@
 #include "platform/desktop.h"
 #include "platform/desktop_host.h"
 #include "platform/directory.h"
-#include "platform/shell_link.h"
+#include "formats/shell_link.h"
 #include "platform/win32/wide_text.h"
 
 // After our headers: the system headers define macros of the same names and values
@@ -142,7 +142,7 @@ bool replaceFile(const std::string& filePath, const std::vector<std::uint8_t>& b
 // key, in the wide form so that accented names survive whatever the ANSI page. It is
 // saved into memory and written with replaceFile, so a failed save never loses the
 // link it was to replace.
-bool saveShellLink(const ShellLink& link, const std::string& filePath) {
+bool saveShellLink(const formats::ShellLink& link, const std::string& filePath) {
     if (link.path.empty() || link.path.find('\0') != std::string::npos ||
         link.workingDirectory.find('\0') != std::string::npos)
         return false;
@@ -178,7 +178,7 @@ bool saveShellLink(const ShellLink& link, const std::string& filePath) {
     release(shellLink);
     // The object writes the target's single-byte fields in this process's code page,
     // UTF-8, which the shell reads as its own: they are written anew in the system's.
-    if (ok) bytes = retargetShellLink(bytes, codePageTarget(target), win32::utf8FromWide(target));
+    if (ok) bytes = formats::retargetShellLink(bytes, codePageTarget(target), win32::utf8FromWide(target));
     return ok && !bytes.empty() && replaceFile(filePath, bytes);
 }
 

@@ -3,7 +3,7 @@
 // built by us. Programs started for the program itself (startProgram) go through
 // CreateProcess with each argument quoted as the C runtime reads it back.
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
@@ -50,7 +50,7 @@ bool shellExecute(WindowHandle, const std::string& verb, const std::string& file
     if (!file.empty()) {
         // The shell decides what the file is; what it would run is the file and its parameter.
         launch.command.push_back(hostPath(file));
-        if (!parameters.empty()) launch.command.push_back(cp1252ToUtf8(parameters));
+        if (!parameters.empty()) launch.command.push_back(formats::cp1252ToUtf8(parameters));
     }
     if (std::string(backendName()) == "headless") {   // the test world starts nothing
         recorded.push_back(launch);

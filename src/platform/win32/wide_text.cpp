@@ -1,6 +1,6 @@
 #include "platform/win32/wide_text.h"
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 namespace platform::win32 {
 
@@ -31,14 +31,14 @@ char32_t decodeUtf16(const std::wstring& text, std::size_t& pos) {
 
 std::wstring wideFromCp1252(const std::string& cp1252) {
     std::wstring out;
-    for (unsigned char c : cp1252) appendUtf16(out, cp1252ToUnicode(c));
+    for (unsigned char c : cp1252) appendUtf16(out, formats::cp1252ToUnicode(c));
     return out;
 }
 
 std::string cp1252FromWide(const std::wstring& wide) {
     std::string out;
     for (std::size_t pos = 0; pos < wide.size();) {
-        int byte = unicodeToCp1252(decodeUtf16(wide, pos));
+        int byte = formats::unicodeToCp1252(decodeUtf16(wide, pos));
         out += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
@@ -46,13 +46,13 @@ std::string cp1252FromWide(const std::wstring& wide) {
 
 std::wstring wideFromUtf8(const std::string& utf8) {
     std::wstring out;
-    for (std::size_t pos = 0; pos < utf8.size();) appendUtf16(out, decodeUtf8(utf8, pos));
+    for (std::size_t pos = 0; pos < utf8.size();) appendUtf16(out, formats::decodeUtf8(utf8, pos));
     return out;
 }
 
 std::string utf8FromWide(const std::wstring& wide) {
     std::string out;
-    for (std::size_t pos = 0; pos < wide.size();) appendUtf8(out, decodeUtf16(wide, pos));
+    for (std::size_t pos = 0; pos < wide.size();) formats::appendUtf8(out, decodeUtf16(wide, pos));
     return out;
 }
 

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "platform/pixel_backend.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/window_record.h"
 #include "platform/win32/wide_text.h"
 
@@ -394,7 +394,7 @@ private:
             return 0;
         case WM_CHAR:
         case WM_SYSCHAR: {
-            int byte = unicodeToCp1252(static_cast<char32_t>(wParam));
+            int byte = formats::unicodeToCp1252(static_cast<char32_t>(wParam));
             if (byte >= 0) postInput(message, static_cast<WPARAM>(byte), lParam);
             return 0;
         }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace formats {
 
 // The Unicode code point of a code page 1252 byte. The five bytes the code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value.
@@ -28,4 +28,4 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // True when the bytes form complete, well-formed UTF-8.
 bool isValidUtf8(const std::string& text);
 
-}  // namespace platform
+}  // namespace formats

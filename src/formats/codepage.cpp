@@ -1,6 +1,6 @@
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
-namespace platform {
+namespace formats {
 
 namespace {
 // 0x80..0x9F; the rest of the code page equals Latin-1.
@@ -109,4 +109,4 @@ std::string utf8ToCp1252(const std::string& text, char replacement) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace formats

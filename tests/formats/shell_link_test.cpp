@@ -2,14 +2,17 @@
 // and damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/shell_link.h"
+#include "formats/codepage.h"
+#include "formats/shell_link.h"
 
-using namespace platform;
+using namespace formats;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -78,6 +81,11 @@ TEST(ShellLinkFormat, RoundTripsPathWorkingDirectoryAndHotKey) {
         EXPECT_EQ(back.hasWorkingDirectory, link.hasWorkingDirectory && !link.workingDirectory.empty()) << link.path;
         EXPECT_EQ(back.hotKey, link.hotKey) << link.path;
     }
+    // A seed for the reader's fuzz target.
+    const fs::path seeds = fs::path(KALIMO_BIN_DIR).parent_path() / "fuzz-seeds" / "shell_link";
+    fs::create_directories(seeds);
+    const std::vector<std::uint8_t> seed = encodeShellLink(cases[2]);
+    std::ofstream(seeds / "accented.lnk", std::ios::binary).write(reinterpret_cast<const char*>(seed.data()), seed.size());
     // A NUL would cut the stored path short: refused rather than written wrong.
     EXPECT_TRUE(encodeShellLink({std::string("C:\\a\0b", 6), "", 0, true}).empty());
 }

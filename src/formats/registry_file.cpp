@@ -3,9 +3,9 @@
 #include <cstddef>
 
 #include "formats/text_case.h"
-#include "platform/registry.h"
+#include "formats/registry_file.h"
 
-namespace platform {
+namespace formats {
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string trimmed(const std::string& s) {
 bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (formats::upperCp1252(static_cast<std::uint8_t>(a[i])) != formats::upperCp1252(static_cast<std::uint8_t>(b[i])))
+        if (upperCp1252(static_cast<std::uint8_t>(a[i])) != upperCp1252(static_cast<std::uint8_t>(b[i])))
             return false;
     return true;
 }
@@ -261,4 +261,4 @@ RegistryAnswer findRegistryValue(const RegistryFile& file, RegistryKey root, con
     return answer;
 }
 
-}  // namespace platform
+}  // namespace formats

@@ -1,15 +1,15 @@
 // The .lnk format, little-endian throughout: a fixed 0x4C-byte header, then the
 // optional parts its flags announce (an item-id list, the LinkInfo that holds the
 // target path, counted strings) and a list of extra blocks closed by a terminal one.
-#include "platform/shell_link.h"
+#include "formats/shell_link.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "formats/byte_order.h"
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
-namespace platform {
+namespace formats {
 
 namespace {
 
@@ -422,4 +422,4 @@ bool decodeShellLink(const std::vector<std::uint8_t>& bytes, ShellLink& out, std
     return true;
 }
 
-}  // namespace platform
+}  // namespace formats

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace formats {
 
 struct ShellLink {
     std::string path;                  // target program
@@ -55,4 +55,4 @@ std::vector<std::uint8_t> retargetShellLink(const std::vector<std::uint8_t>& byt
 // outside code page 1252 become '?'), else from the code page form.
 bool decodeShellLink(const std::vector<std::uint8_t>& bytes, ShellLink& out, std::string* error = nullptr);
 
-}  // namespace platform
+}  // namespace formats
