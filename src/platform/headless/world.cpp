@@ -112,10 +112,7 @@ public:
         closeEnabled_ = false;
         return true;
     }
-    void showWindow(bool maximized) override {
-        shown_ = true;
-        maximized_ = maximized;
-    }
+    void showWindow(bool) override { shown_ = true; }
     void destroyWindow() override { shown_ = false; }
     void setTitle(const std::string& title) override { title_ = title; }
     void enableCloseItem() override { closeEnabled_ = true; }
@@ -253,7 +250,7 @@ public:
     std::uint64_t lastDelivery_ = 0;
 
     std::string title_;
-    bool shown_ = false, maximized_ = false, closeEnabled_ = false, active_ = true;
+    bool shown_ = false, closeEnabled_ = false, active_ = true;
     int clientWidth_ = 0, clientHeight_ = 0;
     CellSurface surface_;
     std::map<int, FontMetrics> fonts_;
@@ -353,7 +350,6 @@ void keyDown(const KeyStroke& key) { need().keyDown(key); }
 void keyUp(const KeyStroke& key) { need().keyUp(key); }
 void loadScript(const std::vector<ScriptEntry>& entries) { need().loadScript(entries); }
 bool scriptFinished() { return need().scriptFinished(); }
-void setFocus(bool focused) { hostFocusChanged(focused); }
 void setActive(bool a) { need().active_ = a; }
 void mouse(std::uint32_t message, int x, int y) {
     Message m;
@@ -375,7 +371,6 @@ std::string screenText() { return need().surface_.text(); }
 std::string title() { return need().title_; }
 bool titleCloseEnabled() { return need().closeEnabled_; }
 bool windowShown() { return need().shown_; }
-bool windowMaximized() { return need().maximized_; }
 CaretState caret() { return need().caret_; }
 std::string clipboard() { return need().clipboard_; }
 std::vector<std::uint64_t> beeps() { return need().beeps_; }

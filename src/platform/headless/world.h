@@ -40,7 +40,6 @@ void keyDown(const KeyStroke& key);
 void keyUp(const KeyStroke& key);
 void loadScript(const std::vector<ScriptEntry>& entries);
 bool scriptFinished();
-void setFocus(bool focused);
 void setActive(bool active);
 void mouse(std::uint32_t message, int x, int y);
 void closeButton();
@@ -63,7 +62,6 @@ std::string screenText();
 std::string title();
 bool titleCloseEnabled();
 bool windowShown();
-bool windowMaximized();
 struct CaretState {
     bool exists = false, visible = false;
     int column = 0, row = 0;   // the cell it is under
