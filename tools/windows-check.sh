@@ -64,8 +64,10 @@ mkdir -p "$out"
 
 # ---- a paced sound device: wine's PulseAudio driver to a private null sink ----------------
 # It takes samples at the real clock, and its monitor gives back what was played.
-export XDG_RUNTIME_DIR="$out/pulse"
-mkdir -p "$XDG_RUNTIME_DIR"
+# Its folder is a short one of its own: the server's address is a list split at blanks,
+# and a socket's path is limited in length, so it cannot live in a build tree anywhere.
+export XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR=$(mktemp -d /tmp/kalimo-pulse.XXXXXX)
 chmod 700 "$XDG_RUNTIME_DIR"
 cat >"$XDG_RUNTIME_DIR/default.pa" <<PA
 load-module module-native-protocol-unix
@@ -81,7 +83,7 @@ pactl info >/dev/null 2>&1 || { cat "$out/pulse.log" >&2; echo "windows-check: t
 # once here: started by a later call, they would inherit its output pipe and keep
 # the reader (ctest's test discovery) waiting. All of it ends with the check.
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true; kill "$pulse_pid" 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; kill "$pulse_pid" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 timeout 120 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null 2>&1 </dev/null
 timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
