@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "support/speech_service.h"
+#endif
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +94,9 @@ TEST_F(Messages, CriaiconeHelpExplainsTheDialogueAndStartsNothing) {
     }
 }
 
+#ifndef _WIN32
+// The desktop speech service stands for a server that cannot be opened: its reason
+// is the POSIX host's own.
 // What the layers below the commands print (a setting's problem, a server that cannot be
 // opened, missing voice data, an engine that cannot start) follows the locale as well.
 TEST_F(Messages, ReasonsFromBelowTheCommandsComeInTheLanguageOfTheLocale) {
@@ -144,3 +149,4 @@ TEST_F(Messages, ReasonsFromBelowTheCommandsComeInTheLanguageOfTheLocale) {
         EXPECT_NE(err().find(c.expected), std::string::npos) << err();
     }
 }
+#endif
