@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/translation.h"
 
 namespace platform {
 
 void* loadLibrary(const std::string& name, bool quiet) {
     void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library && !quiet) std::fprintf(stderr, "%s: %s cannot be loaded: %s\n", programLabel(), name.c_str(), ::dlerror());
+    if (!library && !quiet) std::fprintf(stderr, tr("%s: %s cannot be loaded: %s\n"), programLabel(), name.c_str(), ::dlerror());
     return library;
 }
 
@@ -27,7 +28,7 @@ void* loadInstalledLibrary(const std::string& fileName, bool quiet) {
     const std::string ownError = ::access(ownPath.c_str(), F_OK) == 0 ? (why ? why : "not a library") : "";
     if (ownError.empty()) return loadLibrary(fileName, quiet);
     void* host = loadLibrary(fileName, true);
-    if (!host && !quiet) std::fprintf(stderr, "%s: %s cannot be loaded: %s\n", programLabel(), ownPath.c_str(), ownError.c_str());
+    if (!host && !quiet) std::fprintf(stderr, tr("%s: %s cannot be loaded: %s\n"), programLabel(), ownPath.c_str(), ownError.c_str());
     return host;
 }
 

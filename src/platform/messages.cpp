@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/window_record.h"
+#include "platform/translation.h"
 
 namespace platform {
 
@@ -95,7 +96,7 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
     if (isForced) {
         std::string f = forced;
         if (f != "window" && f != "terminal" && f != "headless" && f != "invisible") {
-            std::fprintf(stderr, "KALIMO_CONSOLE=%s: expected window, terminal, headless or invisible\n", forced);
+            std::fprintf(stderr, tr("KALIMO_CONSOLE=%s: expected window, terminal, headless or invisible\n"), forced);
             return false;
         }
         order.push_back(f);
@@ -115,14 +116,14 @@ bool startUp(int argc, char** argv, ConsoleUse use) {
         }
         if (b) b->shutdown();
         if (!quietFallback || isForced)
-            std::fprintf(stderr, "%s: the %s console is not available here\n", programLabel(), name.c_str());
+            std::fprintf(stderr, tr("%s: the %s console is not available here\n"), programLabel(), name.c_str());
     }
     // Only what is not so already is advised: a scripted run has said its own reason.
     if (isForced && std::string(forced) == "headless")
-        std::fprintf(stderr, "%s: no console can be opened\n", programLabel());
+        std::fprintf(stderr, tr("%s: no console can be opened\n"), programLabel());
     else
-        std::fprintf(stderr, "%s: no console can be opened: run it in a terminal or a graphical session, "
-                             "or set KALIMO_CONSOLE=headless for scripted runs\n",
+        std::fprintf(stderr, tr("%s: no console can be opened: run it in a terminal or a graphical session, "
+                                "or set KALIMO_CONSOLE=headless for scripted runs\n"),
                      programLabel());
     return false;
 }

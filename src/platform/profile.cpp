@@ -18,6 +18,7 @@
 #include "formats/ini_file.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
+#include "platform/translation.h"
 
 namespace platform {
 
@@ -32,10 +33,10 @@ std::vector<std::string> copiesOf(const std::string& file) {
 void tellEncoding(const std::string& path, const std::string& encoding, std::size_t lacking) {
     static std::set<std::string> told;
     if (!told.insert(path + '\n' + encoding).second) return;
-    std::string note = lacking ? "; " + std::to_string(lacking) + (lacking == 1 ? " character" : " characters") +
-                                     " that code page 1252 lacks read as '?'"
-                               : "";
-    std::fprintf(stderr, "%s: read as %s (the programs write code page 1252)%s\n", formats::cp1252ToUtf8(path).c_str(),
+    std::string note = lacking == 1 ? tr("; 1 character that code page 1252 lacks read as '?'")
+                     : lacking   ? tr("; %s characters that code page 1252 lacks read as '?'", {std::to_string(lacking)})
+                                 : "";
+    std::fprintf(stderr, tr("%s: read as %s (the programs write code page 1252)%s\n"), formats::cp1252ToUtf8(path).c_str(),
                  encoding.c_str(), note.c_str());
 }
 

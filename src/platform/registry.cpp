@@ -10,6 +10,7 @@
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/translation.h"
 
 namespace platform {
 
@@ -36,11 +37,11 @@ bool isRoot(RegistryKey key) {
 void tellProblems(const std::string& path, bool read, const formats::RegistryFile& file) {
     static std::set<std::string> told;
     if (!read && told.insert(path).second) {
-        std::fprintf(stderr, "%s: %s is not read: it cannot be opened, or its first line is not REGEDIT4\n",
+        std::fprintf(stderr, tr("%s: %s is not read: it cannot be opened, or its first line is not REGEDIT4\n"),
                      programLabel(), path.c_str());
     } else if (read && !file.problems.empty() && told.insert(path).second) {
         for (const std::string& problem : file.problems)
-            std::fprintf(stderr, "%s: %s, %s (that line is not read)\n", programLabel(), path.c_str(), problem.c_str());
+            std::fprintf(stderr, tr("%s: %s, %s (that line is not read)\n"), programLabel(), path.c_str(), problem.c_str());
     }
 }
 

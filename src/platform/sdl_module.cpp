@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/window_record.h"
+#include "platform/translation.h"
 
 extern "C" {
 platform::Backend* kalimo_sdl_window_backend() __attribute__((weak));
@@ -36,7 +37,7 @@ void* entryPoint(const char* name) {
         tried = true;
         std::string path = modulePathOf();
         module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) std::fprintf(stderr, "%s: the window and sound module cannot be loaded: %s\n", programLabel(), ::dlerror());
+        if (!module) std::fprintf(stderr, tr("%s: the window and sound module cannot be loaded: %s\n"), programLabel(), ::dlerror());
     }
     return module ? ::dlsym(module, name) : nullptr;
 }

@@ -14,6 +14,7 @@
 #include "platform/audio/wav_file_sink.h"
 #include "platform/headless/world.h"
 #include "platform/platform.h"
+#include "platform/translation.h"
 
 namespace platform {
 
@@ -67,7 +68,7 @@ std::unique_ptr<audio::WaveDevice> chooseDevice(bool& card) {
     }
     if (setting != "none") {
         static bool warned = false;
-        if (!warned) std::fprintf(stderr, "KALIMO_AUDIO=%s: expected sdl, none or file:PATH; playing nothing\n", value);
+        if (!warned) std::fprintf(stderr, tr("KALIMO_AUDIO=%s: expected sdl, none or file:PATH; playing nothing\n"), value);
         warned = true;
     }
     return audio::makeClockDevice(false, false, nullptr);
@@ -173,7 +174,7 @@ std::string soundCardMissing() { return cardOpened ? std::string() : cardFailure
 void sayNoSoundCard() {
     const std::string why = soundCardMissing();
     if (!why.empty())
-        std::fprintf(stderr, "%s: no sound device can be opened (%s); nothing is heard\n", programLabel(), why.c_str());
+        std::fprintf(stderr, tr("%s: no sound device can be opened (%s); nothing is heard\n"), programLabel(), why.c_str());
 }
 
 void resetWaveOut() {

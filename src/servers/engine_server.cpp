@@ -3,6 +3,7 @@
 #include "audio/wav_player.h"
 #include "console/pumps.h"
 #include "platform/platform.h"
+#include "platform/translation.h"
 
 namespace servers {
 
@@ -122,7 +123,7 @@ void EngineServer::close() {
 }
 
 std::string EngineServer::openFailure(int kind) const {
-    return "no engine mode of kind " + std::to_string(kind) + " can be opened";
+    return platform::tr("no engine mode of kind %s can be opened", {std::to_string(kind)});
 }
 
 std::vector<std::string> EngineServer::voices() {

@@ -13,6 +13,7 @@
 #include "servers/dispatch.h"
 #include "settings/start_directory.h"
 #include "sound/state.h"
+#include "platform/translation.h"
 
 namespace sound {
 
@@ -103,7 +104,7 @@ void speakBeep() {
 void missingSound(const std::string& what) {
     static std::set<std::string> told;
     if (told.insert(what).second)
-        std::fprintf(stderr, "%s: the voice's sound %s is missing or cannot be read; a beep is heard instead\n",
+        std::fprintf(stderr, platform::tr("%s: the voice's sound %s is missing or cannot be read; a beep is heard instead\n"),
                      platform::programLabel(), formats::cp1252ToUtf8(what).c_str());
     waitSpeech();
     if (!console::keyAvailable()) playBeep();

@@ -17,6 +17,7 @@
 #include "settings/start_directory.h"
 #include "sound/state.h"
 #include "speech/speaking.h"
+#include "platform/translation.h"
 
 namespace speech {
 
@@ -32,10 +33,10 @@ std::string shown(const std::string& text) { return formats::isValidUtf8(text) ?
 // Where the settings came from, for a reason that names the file to mend.
 std::string settingsNote() {
     std::string file = settings::configFilePath();
-    if (platform::fileExists(file)) return "settings from " + shown(file);
+    if (platform::fileExists(file)) return platform::tr("settings from %s", {shown(file)});
     std::string searched;
     for (const std::string& dir : platform::settingsDirectories()) searched += " " + shown(dir);
-    return "no KALIMO.INI in" + searched + " or in " + shown(settings::startDir.empty() ? "/" : settings::startDir);
+    return platform::tr("no KALIMO.INI in%s or in %s", {searched, shown(settings::startDir.empty() ? "/" : settings::startDir)});
 }
 }  // namespace
 
@@ -46,17 +47,17 @@ std::string speechFailureReason(int code) {
     std::string letters = diphone::configuredLettersDirectory(), diphones = diphone::configuredDiphoneDirectory();
     const std::string& name = diphone::databaseName();
     if (code == 2)
-        reason = "the rules " + shown(diphones) + "regras.rgr or the exceptions " + shown(diphones) +
-                 "portug.exc cannot be loaded";
+        reason = platform::tr("the rules %sregras.rgr or the exceptions %sportug.exc cannot be loaded",
+                            {shown(diphones), shown(diphones)});
     else if (!platform::isDirectory(letters))
-        reason = "the voice's letters folder " + shown(letters) + " does not exist (DIRLETRAS of [TRADUTOR])";
+        reason = platform::tr("the voice's letters folder %s does not exist (DIRLETRAS of [TRADUTOR])", {shown(letters)});
     else if (!platform::isDirectory(diphones))
-        reason = "the diphone folder " + shown(diphones) + " does not exist (DIRDIFONES of [TRADUTOR])";
+        reason = platform::tr("the diphone folder %s does not exist (DIRDIFONES of [TRADUTOR])", {shown(diphones)});
     else if (name.empty())
-        reason = "no diphone database is named for this speed (DIFONES1..5 of [SINTETIZADOR])";
+        reason = platform::tr("no diphone database is named for this speed (DIFONES1..5 of [SINTETIZADOR])");
     else
-        reason = "the diphone database " + shown(diphones + name) + ".IND / .DIF cannot be read";
-    return "voice data missing: " + reason + "; " + settingsNote();
+        reason = platform::tr("the diphone database %s.IND / .DIF cannot be read", {shown(diphones + name)});
+    return platform::tr("voice data missing: %s; %s", {reason, settingsNote()});
 }
 
 int startSpeech(int speed, const std::string& soundDirectory) {
@@ -107,8 +108,8 @@ bool openServer(int kind) {
     sound::state().serverActive = servers::serverOpen(voice, serverSpeed, pitch, "", kind);
     sound::state().serverType = kind;
     if (!sound::state().serverActive) {
-        std::fprintf(stderr, "%s: the speech server of kind %d cannot be opened; speaking with the built-in "
-                             "voice (%s)\n", platform::programLabel(), kind, servers::serverOpenFailure(kind).c_str());
+        std::fprintf(stderr, platform::tr("%s: the speech server of kind %d cannot be opened; speaking with the built-in "
+                                          "voice (%s)\n"), platform::programLabel(), kind, servers::serverOpenFailure(kind).c_str());
         speakText(formats::utf8ToCp1252("A voz escolhida não está disponível; fala a voz interna"));
     }
     return sound::state().serverActive;
@@ -116,10 +117,10 @@ bool openServer(int kind) {
 
 void leaveFailedServer() {
     std::string why = servers::serverFailure();
-    if (why.empty()) why = "it did not take a text";
+    if (why.empty()) why = platform::tr("it did not take a text");
     servers::serverAbandon();
     sound::state().serverActive = false;
-    std::fprintf(stderr, "%s: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n",
+    std::fprintf(stderr, platform::tr("%s: the speech server of kind %d stopped working; speaking with the built-in voice (%s)\n"),
                  platform::programLabel(), sound::state().serverType, why.c_str());
     speakText(formats::utf8ToCp1252("Servidor de fala indisponível; usando a voz interna"));
 }

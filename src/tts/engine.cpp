@@ -16,6 +16,7 @@
 #include "tts/prosody.h"
 #include "tts/synthesis.h"
 #include "tts/text.h"
+#include "platform/translation.h"
 
 namespace tts {
 
@@ -181,8 +182,8 @@ bool engineInit(const std::string& voiceDatabase, const std::string& ruleFile, c
                 const std::string& diphoneListFile) {
     openFailure.clear();
     if (!loadMbrola()) {
-        openFailure = "the synthesizer library " + mbrolaLibraryName() + " cannot be loaded, or lacks one of its " +
-                      std::to_string(mbrolaEntryPoints) + " calls";
+        openFailure = platform::tr("the synthesizer library %s cannot be loaded, or lacks one of its %s calls",
+                                   {mbrolaLibraryName(), std::to_string(mbrolaEntryPoints)});
         return false;
     }
     auto orDefault = [](const std::string& v, const char* d) { return v.empty() ? std::string(d) : v; };
@@ -193,7 +194,7 @@ bool engineInit(const std::string& voiceDatabase, const std::string& ruleFile, c
 
     std::string path = voicePath(voice);
     if (mbrola().init_MBR(platform::hostPath(path).c_str()) < 0) {
-        openFailure = "the voice " + shown(voice) + " (" + shown(path) + ") cannot be loaded: " + mbrolaErrorText();
+        openFailure = platform::tr("the voice %s (%s) cannot be loaded: %s", {shown(voice), shown(path), mbrolaErrorText()});
         unloadMbrola();
         return false;
     }

@@ -2,11 +2,15 @@
 // locale, English otherwise, as UTF-8; and every message the code marks has its
 // Portuguese translation (a separate test compares the catalog with the sources).
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "support/speech_service.h"
+#endif
 #include "support/world.h"
 
 namespace fs = std::filesystem;
@@ -89,3 +93,60 @@ TEST_F(Messages, CriaiconeHelpExplainsTheDialogueAndStartsNothing) {
         EXPECT_FALSE(fs::exists(dir + "/screen.txt")) << "no console was opened";
     }
 }
+
+#ifndef _WIN32
+// The desktop speech service stands for a server that cannot be opened: its reason
+// is the POSIX host's own.
+// What the layers below the commands print (a setting's problem, a server that cannot be
+// opened, missing voice data, an engine that cannot start) follows the locale as well.
+TEST_F(Messages, ReasonsFromBelowTheCommandsComeInTheLanguageOfTheLocale) {
+    const std::string windows = dir + "/windows", installed = std::string(KALIMO_BIN_DIR) + "/../etc/kalimo/KALIMO.INI";
+    fs::create_directories(windows);
+    const std::string wav = dir + "/said.wav";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line, replacement;   // in the installed settings
+        std::string lang;
+        int code;
+        std::string expected;
+    } cases[] = {
+        {{"speak", "abc", "-w", wav}, "\nVELOCIDADE=3\n", "\nVELOCIDADE=abc\n", "pt_BR.UTF-8", 0,
+         "KALIMO.INI: [TRADUTOR] VELOCIDADE=abc: não é um número inteiro; vale 3\n"},
+        {{"speak", "abc", "-w", wav}, "\nVELOCIDADE=3\n", "\nVELOCIDADE=abc\n", "C", 0,
+         "KALIMO.INI: [TRADUTOR] VELOCIDADE=abc: not a whole number; 3 is taken\n"},
+        {{"speak", "abc", "-w", wav, "--server", "5"}, "", "", "pt_BR.UTF-8", 0,
+         "kalimo: o servidor de fala do tipo 5 não pode ser aberto; falando com a voz interna (nenhum serviço de fala "
+         "da área de trabalho responde"},
+        {{"speak", "abc", "-w", wav, "--server", "5"}, "", "", "C", 0,
+         "kalimo: the speech server of kind 5 cannot be opened; speaking with the built-in voice (no desktop speech "
+         "service answers"},
+        {{"speak", "abc", "-w", wav}, ";DIRDIFONES=", "DIRDIFONES=/nonexistent/difones\n;", "pt_BR.UTF-8", 1,
+         "kalimo speak: faltam dados de voz: a pasta de difones /nonexistent/difones/ não existe (DIRDIFONES de "
+         "[TRADUTOR]); configurações de " + windows + "/KALIMO.INI\n"},
+        {{"speak", "abc", "-w", wav}, ";DIRDIFONES=", "DIRDIFONES=/nonexistent/difones\n;", "C", 1,
+         "kalimo speak: voice data missing: the diphone folder /nonexistent/difones/ does not exist (DIRDIFONES of "
+         "[TRADUTOR]); settings from " + windows + "/KALIMO.INI\n"},
+        {{"voices", "3"}, "", "", "pt_BR.UTF-8", 1, "(a biblioteca do sintetizador /nowhere/libmbrola.so não pode ser carregada"},
+        {{"voices", "3"}, "", "", "C", 1, "(the synthesizer library /nowhere/libmbrola.so cannot be loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.replacement + " under " + c.lang);
+        std::string ini = readFile(installed);
+        if (!c.line.empty()) {
+            const std::size_t at = ini.find(c.line);
+            ASSERT_NE(at, std::string::npos) << c.line;
+            ini.replace(at, c.line.size(), c.replacement);
+        }
+        std::ofstream(windows + "/KALIMO.INI", std::ios::binary) << ini;
+        const int code = runProgram("kalimo", c.arguments,
+                                    {"LANG=" + c.lang, "LC_ALL=", "LC_MESSAGES=", "KALIMO_CONSOLE=", "DISPLAY=",
+                                     "KALIMO_AUDIO=none", "KALIMO_WINDIR=" + windows, "HOME=" + dir,
+                                     "XDG_CONFIG_HOME=" + dir + "/.config", "XDG_CONFIG_DIRS=" + dir + "/none",
+                                     "SPEECHD_ADDRESS=" + deadSpeechAddress(),
+                                     "KALIMO_MBROLA_LIBRARY=/nowhere/libmbrola.so"},
+                                    dir + "/out.txt", dir + "/err.txt");
+        EXPECT_EQ(code, c.code) << err();
+        EXPECT_NE(err().find(c.expected), std::string::npos) << err();
+    }
+}
+#endif

@@ -2,6 +2,7 @@
 
 #include "platform/speech/desktop_voice.h"
 #include "platform/speech/engine_voice.h"
+#include "platform/translation.h"
 
 namespace platform::speech {
 
@@ -15,9 +16,9 @@ std::unique_ptr<VoiceObject> createVoiceObject(const std::string& classId) {
 
 std::string voiceClassMissing(const std::string& classId) {
     if (classId == desktopVoiceClass)
-        return "no desktop speech service answers, or its client library libspeechd.so.2 is missing";
-    if (classId == runtimeVoiceClass) return "the in-process speech engine (libespeak-ng) cannot start";
-    return "no voice class " + classId + " here";
+        return tr("no desktop speech service answers, or its client library libspeechd.so.2 is missing");
+    if (classId == runtimeVoiceClass) return tr("the in-process speech engine (libespeak-ng) cannot start");
+    return tr("no voice class %s here", {classId});
 }
 
 }  // namespace platform::speech

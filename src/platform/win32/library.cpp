@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/wide_text.h"
+#include "platform/translation.h"
 
 #include <windows.h>
 
@@ -14,7 +15,7 @@ namespace platform {
 void* loadLibrary(const std::string& name, bool quiet) {
     HMODULE library = LoadLibraryW(win32::wideFromUtf8(name).c_str());
     if (!library && !quiet)
-        std::fprintf(stderr, "%s: %s cannot be loaded (error %lu)\n", programLabel(), name.c_str(),
+        std::fprintf(stderr, tr("%s: %s cannot be loaded (error %lu)\n"), programLabel(), name.c_str(),
                      static_cast<unsigned long>(GetLastError()));
     return reinterpret_cast<void*>(library);
 }

@@ -18,6 +18,7 @@
 
 #include "platform/win32/automation.h"
 #include "platform/win32/com.h"
+#include "platform/translation.h"
 
 namespace platform::speech {
 
@@ -166,9 +167,9 @@ std::unique_ptr<VoiceObject> createVoiceObject(const std::string& classId) {
 }
 
 std::string voiceClassMissing(const std::string& classId) {
-    if (classId == desktopVoiceClass) return "the system's voice class is not registered or gives no voice";
-    if (classId == runtimeVoiceClass) return "the 5.4 speech runtime is not installed or gives no voice";
-    return "no voice class " + classId + " here";
+    if (classId == desktopVoiceClass) return tr("the system's voice class is not registered or gives no voice");
+    if (classId == runtimeVoiceClass) return tr("the 5.4 speech runtime is not installed or gives no voice");
+    return tr("no voice class %s here", {classId});
 }
 
 }  // namespace platform::speech
