@@ -127,7 +127,7 @@ TEST_F(ServerPrograms, CriaiconeSpeaksThroughTheDesktopServiceOrWithoutIt) {
     EXPECT_LT(r.seconds, 5.0);
 }
 
-// The desktop service frozen for two seconds or killed as it takes the second prompt:
+// The desktop service frozen for seconds or killed as it takes the second prompt:
 // the program leaves it at once, says so with the built-in voice and speaks every
 // later prompt with it; no prompt is a lone beep. Frozen at the last prompt, the same
 // for that prompt. Either way the end waits on nothing.
@@ -161,8 +161,10 @@ TEST_F(ServerPrograms, ADesktopServiceThatFreezesOrDiesMidRunLeavesTheBuiltInVoi
             struck = true;
             if (!c.freeze) return service.kill();
             service.freeze();
+            // Frozen well past the one second an answer is waited for, so that a run slowed
+            // by a loaded machine still meets the freeze, not the thaw.
             thaw = std::thread([&] {
-                std::this_thread::sleep_for(std::chrono::seconds(2));
+                std::this_thread::sleep_for(std::chrono::seconds(4));
                 service.thaw();
             });
         });
