@@ -182,6 +182,13 @@ set(KALIMO_POSIX_ONLY_CASES
   # the native build's staged data of the Portuguese engine (the package carries it beside the programs)
   EngineData.ReadsPortugueseAsABrazilianWould EngineData.ExpandsWhatAReaderMeets EngineData.UsesOnlyThePhonemesOfTheVoice
   EngineData.GivesEachKindOfSentenceItsTune SentenceLines.AreTheWholeTextsWithTheVoicesData
+  # the native build's programs, its staged settings and its voice data, which the Windows
+  # build does not stage (the package carries them beside the programs)
+  DiphoneUnits.* EngineCommands.ReadTheWordsTheSpellingDoesNotSettle EngineCommands.ReadTheFormsBuiltAroundNumbers
+  EngineCommands.PrintTheRewrittenTextAndThePhonemeLines KalimoSpeak.WritesTheRecordingsInOrder
+  SoundCommand.SoundsOnTheDeviceInRealTimeWithNeitherTerminalNorDisplay SoundCommand.NoSoundDeviceIsSaidOnceAndFails
+  SoundCommand.SpeakWithoutVoiceDataSaysWhyAndFails KalimoCommand.PlayWritesWhatSoundedIntoAWavFile
+  KalimoCommand.ConfigPrintsTheExpandedValueAndItsFile CriaiconeStartUp.AnEmptyUserSettingsFileStillSpeaksWithTheInstalledOne
   # expected paths written with '/' and output lines ending in "\n"
   Config.MarkersStandForTheProgramDirectory SpeechControl.SpeedFromTheCallOrTheSettings
   Chooser.TypedAnswersWithoutAList Chooser.AnotherFolderGivesAFullPath Chooser.ANameOutsideTheCodePageStillOpensItsFile
