@@ -166,8 +166,12 @@ TEST_F(Criaicone, ProgramsAndFoldersAreFoundAsAShellWould) {
         ASSERT_TRUE(link("Atalho", l)) << what;
         EXPECT_EQ(l.path, c.path) << what;
         EXPECT_EQ(l.workingDirectory, c.workingDirectory) << what;
-        EXPECT_EQ(count(r.screen, "não existe") + count(r.screen, "pasta"), *c.said ? 1 : 0) << what << "\n"
-                                                                                           << r.screen;
+        // The sentences said of an answer, not words that a folder's name may hold too.
+        int told = 0;
+        for (const char* sentence : {"O programa não existe", "O diretório não existe",
+                                     "Isso é uma pasta, não um programa", "Isso não é uma pasta"})
+            told += count(r.screen, sentence);
+        EXPECT_EQ(told, *c.said ? 1 : 0) << what << "\n" << r.screen;
         if (*c.said) {
             EXPECT_EQ(count(r.screen, c.said), 1) << what << "\n" << r.screen;
         }
