@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh --tests
 build=${KALIMO_BUILD_DIR:-build}
-export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+# Quoted: the sanitizers split their options at blanks, and a checkout's path may hold one.
+export LSAN_OPTIONS="suppressions='$PWD/tools/lsan.supp':print_suppressions=0"
 # Each test has its own timeout (tests/CMakeLists.txt); the window tests take turns
 # on one display.
 ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)")
