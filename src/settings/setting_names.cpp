@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "formats/ini_file.h"
 #include "formats/text_case.h"
 #include "platform/directory.h"
 #include "platform/translation.h"
@@ -35,14 +36,8 @@ const std::vector<KnownSection>& knownSections() {
     return sections;
 }
 
-std::string trimmed(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
 const KnownSection* sectionNamed(const std::string& name) {
-    std::string upper = formats::upperAscii(trimmed(name));
+    std::string upper = formats::upperAscii(formats::iniTrimmed(name));
     for (const KnownSection& s : knownSections())
         if (upper == s.name) return &s;
     return nullptr;
@@ -74,23 +69,6 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// The names as reading sees them: code page text whose section and key names are
-// plain letters. A file saved as UTF-16 shows those names through its low bytes; a
-// UTF-8 mark is no part of the first line.
-std::string namesView(const std::string& bytes) {
-    auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
-    const bool littleMark = at(0) == 0xFF && at(1) == 0xFE, bigMark = at(0) == 0xFE && at(1) == 0xFF;
-    const bool little = littleMark || (at(0) != 0 && at(0) < 0x100 && at(1) == 0);
-    const bool big = bigMark || (at(0) == 0 && at(1) != 0 && at(1) < 0x100);
-    if (!little && !big) return at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF ? bytes.substr(3) : bytes;
-    std::string view;
-    for (std::size_t i = littleMark || bigMark ? 2 : 0; i + 1 < bytes.size(); i += 2) {
-        unsigned unit = little ? at(i) | at(i + 1) << 8 : at(i) << 8 | at(i + 1);
-        view += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    return view;
-}
-
 // Text holds no control characters but line ends, tabs and the old end-of-file mark.
 bool isText(const std::string& view) {
     return std::none_of(view.begin(), view.end(), [](char c) {
@@ -118,7 +96,7 @@ bool isKnownSection(const std::string& section) { return sectionNamed(section) !
 bool isKnownKey(const std::string& section, const std::string& key) {
     const KnownSection* s = sectionNamed(section);
     if (!s) return false;
-    std::string upper = formats::upperAscii(trimmed(key));
+    std::string upper = formats::upperAscii(formats::iniTrimmed(key));
     // A document's program: "PROG." and an extension of up to three letters.
     if (std::string(s->name) == "KALIMO" && upper.rfind("PROG.", 0) == 0 && upper.size() > 5 && upper.size() <= 8)
         return true;
@@ -133,7 +111,7 @@ std::optional<std::string> nearestName(const std::string& section, const std::st
     } else if (const KnownSection* s = sectionNamed(section)) {
         names = keyNames(*s);
     }
-    std::string upper = formats::upperAscii(trimmed(name));
+    std::string upper = formats::upperAscii(formats::iniTrimmed(name));
     // Two slips at most, and fewer than half the name: "VOZ" is no slip of "TOM".
     std::optional<std::string> best;
     std::size_t bestDistance = std::min<std::size_t>(3, (upper.size() + 1) / 2);
@@ -150,7 +128,10 @@ std::optional<std::string> nearestName(const std::string& section, const std::st
 
 std::vector<SettingProblem> namingProblems(const std::string& file, const std::string& bytes) {
     std::vector<SettingProblem> problems;
-    const std::string view = namesView(bytes);
+    // The text as reading sees it, whatever encoding an editor saved it in.
+    std::string encoding;
+    std::size_t lacking = 0;
+    const std::string view = formats::iniText(bytes, encoding, lacking);
     if (!isText(view)) return {{file, "", "", "", platform::tr("not a settings file: it is not text")}};
     std::string section;   // "" before the first section
     bool anySection = false, anyLine = false, known = false;
@@ -158,13 +139,13 @@ std::vector<SettingProblem> namingProblems(const std::string& file, const std::s
     while (from < view.size()) {
         std::size_t end = view.find('\n', from);
         if (end == std::string::npos) end = view.size();
-        std::string line = trimmed(view.substr(from, end - from));
+        std::string line = formats::iniTrimmed(view.substr(from, end - from));
         from = end + 1;
         if (line.empty() || line[0] == ';') continue;
         anyLine = true;
         if (line[0] == '[') {
             std::size_t close = line.find(']');
-            section = trimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            section = formats::iniTrimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             anySection = true;
             known = isKnownSection(section);
             if (!known)
@@ -175,7 +156,7 @@ std::vector<SettingProblem> namingProblems(const std::string& file, const std::s
         }
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = trimmed(line.substr(0, eq)), value = trimmed(line.substr(eq + 1));
+        std::string key = formats::iniTrimmed(line.substr(0, eq)), value = formats::iniTrimmed(line.substr(eq + 1));
         if (!anySection)
             problems.push_back({file, "", "", "",
                                 platform::tr("%s comes before any section and is not read", {key + "=" + value})});
