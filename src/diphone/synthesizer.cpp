@@ -194,8 +194,8 @@ void applySpeedSettings(int speed) {
     db.settings.letters = settings::nativePath(value("LETRAS"));
     if (!db.settings.letters.empty() && db.settings.letters.back() != platform::pathSeparator)
         db.settings.letters += platform::pathSeparator;
-    audio::wavCutSpeech = on("CORTAFALA");
-    audio::wavRapid = on("RAPIDINHO");
+    audio::wavSwitches().wavCutSpeech = on("CORTAFALA");
+    audio::wavSwitches().wavRapid = on("RAPIDINHO");
     sound::state().punctuationPauses.fullStop = number("PAUSAPONTO");
     sound::state().punctuationPauses.comma = number("PAUSAVIRG");
     sound::state().punctuationPauses.colon = number("PAUSADOISPONTOS");

@@ -230,9 +230,9 @@ TEST_F(SpeechControl, SpeedFromTheCallOrTheSettings) {
     speech::speechInit(0, "");
     EXPECT_EQ(sound::state().punctuationPauses.comma, 500);
     EXPECT_EQ(sound::state().punctuationPauses.fullStop, 250);   // not configured: the built-in pause
-    EXPECT_FALSE(audio::wavRapid);
+    EXPECT_FALSE(audio::wavSwitches().wavRapid);
     speech::speechInit(4, "sons");
-    EXPECT_TRUE(audio::wavRapid);
+    EXPECT_TRUE(audio::wavSwitches().wavRapid);
     EXPECT_EQ(sound::state().soundDir, "sons/");
     EXPECT_EQ(sound::state().lettersDir, platform::corePath(letters));
     speech::speechInit(4, "");
