@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "formats/codepage.h"
+#include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/translation.h"
@@ -184,6 +185,8 @@ bool shortcutDialogue() {
         if (confirm != console::key::enter) return giveUp() && !failed;
         if (createDesktopLink(name, program, modifiers, letter, workingDirectory)) break;
         refuse("Não foi possível gravar o ícone na área de trabalho");
+        // Where it was to go, so that whoever mends it knows which folder.
+        speech::writelnSpeak(text("Pasta: ") + platform::corePath(platform::desktopDirectory()));
         failed = true;
     }
     speech::writelnSpeak(text("Ícone ") + name + text(" criado na área de trabalho"));

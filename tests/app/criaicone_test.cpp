@@ -342,6 +342,7 @@ TEST_F(Criaicone, AnUnwritableDesktopIsSaidAndAskedAgainWithEveryAnswerKept) {
         EXPECT_EQ(count(r.screen, "Não foi possível gravar o ícone na área de trabalho"), 2) << where << "\n"
                                                                                               << r.screen;
         EXPECT_EQ(count(r.screen, "Aperte ENTER para tentar de novo ou ESC para desistir"), 2) << where;
+        EXPECT_EQ(count(r.screen, "Pasta: " + where), 2) << where << "\n" << r.screen;
         EXPECT_EQ(count(r.screen, "Qual o nome do ícone?"), 1) << where;   // nothing asked again but the last
         EXPECT_EQ(count(r.screen, "Desistiu"), 1) << where;
         EXPECT_EQ(count(r.screen, "criado"), 0) << where;
