@@ -38,6 +38,8 @@ struct Player {
     std::array<WaveHeader, wavRingSize> headers{};
     int position = 0;   // number (1..4) of the block filled last
     int queued = 0;     // blocks written and not reported done
+    bool played = false;               // a block was ever written
+    std::uint64_t quietSince = 0;      // when the last queued block came back (tickCount)
     std::array<std::uint8_t, wavBlockSize> fileBuffer{};
     // Speech is cut in a copy, so the caller's image stays as it was.
     std::array<std::uint8_t, wavBlockSize> cutBuffer{};
@@ -104,6 +106,7 @@ bool queueWavBlock(const std::uint8_t* piece, std::uint32_t length) {
     }
     if (p.queued >= wavRingSize) return false;
     ++p.queued;
+    p.played = true;
     p.position = p.position % wavRingSize + 1;
     int index = p.position - 1;
     std::uint8_t* block = p.blocks[index].data();
@@ -194,7 +197,13 @@ void onWavDone(platform::WindowHandle, platform::WParam, platform::LParam lParam
         std::getline(std::cin, line);
         std::cin.clear();
     }
-    if (p.queued > 0) --p.queued;
+    if (p.queued > 0 && --p.queued == 0) p.quietSince = platform::tickCount();
+}
+
+bool wavQuietFor(std::uint64_t milliseconds) {
+    const Player& p = player();
+    if (p.queued > 0) return false;
+    return !p.played || platform::tickCount() - p.quietSince >= milliseconds;
 }
 
 bool wavStoppedSince(std::uint32_t mark) { return keyStops() || console::speechStops() != mark; }

@@ -35,6 +35,7 @@ struct Database {
     std::vector<std::uint8_t> image;   // the output image, allocated while open
     std::size_t writePosition = headerSize;
     std::minstd_rand noise{88};
+    bool leadToTrim = false;   // this phrase starts an utterance: its first image starts at its first sound
 };
 Database db;
 
@@ -75,8 +76,29 @@ const IndexRecord* findRecord(const std::string& name) {
     return nullptr;
 }
 
+// A phrase heard after quiet starts with its sound: the silence the voice puts before
+// its first sound (a word-initial stop's closure, a word pause) is heard as nothing but
+// lag after the key or the Enter that asked for it. Inside an utterance, where the
+// phrase follows a word at once, that silence is the gap between words and stays.
+constexpr std::uint64_t utteranceQuietMs = 50;
+constexpr std::size_t leadKept = 55;   // 5 ms
+
+void trimLead() {
+    const auto begin = db.image.begin() + static_cast<std::ptrdiff_t>(headerSize);
+    const auto end = db.image.begin() + static_cast<std::ptrdiff_t>(db.writePosition);
+    const auto sound = std::find_if(begin, end, [](std::uint8_t v) { return v < 127 || v > 129; });
+    if (sound == end || sound - begin <= static_cast<std::ptrdiff_t>(leadKept)) return;
+    const auto from = sound - static_cast<std::ptrdiff_t>(leadKept);
+    std::copy(from, end, begin);
+    db.writePosition -= static_cast<std::size_t>(from - begin);
+}
+
 void flushOutput() {
     if (db.writePosition <= headerSize || db.image.empty()) return;
+    if (db.leadToTrim) {
+        trimLead();
+        db.leadToTrim = false;
+    }
     formats::buildWavHeader(db.image.data(), static_cast<std::uint32_t>(db.writePosition - headerSize), 11025, 8, 1);
     sound::playImageAndWait(db.image.data(), db.writePosition);
     db.writePosition = headerSize;
@@ -231,6 +253,7 @@ void closeDiphoneDatabase() {
 void speakPhonetic(const std::string& phonetic, int) {
     if (db.image.empty()) return;
     db.writePosition = headerSize;
+    db.leadToTrim = audio::wavQuietFor(utteranceQuietMs);
     Player player;
     walkPhonetic(phonetic, player, db.settings.wordPause);
     flushOutput();

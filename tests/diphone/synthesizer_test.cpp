@@ -1,9 +1,11 @@
 // The diphone synthesizer on a small database of marked units: which units a phonetic
 // string plays, how long each is, and the pauses between them.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "audio/wav_player.h"
+#include "console/pumps.h"
 #include "diphone/synthesizer.h"
 #include "platform/directory.h"
 #include "platform/headless/capture.h"
@@ -164,6 +166,8 @@ TEST_F(Synthesizer, NasalFallbackAndNoise) {
 
 TEST_F(Synthesizer, PausesAndLetterRecordings) {
     open({{"$A", 500}}, "INTERPAL3=250\n");
+    diphone::speakPhonetic("[a]", 0);   // what follows continues an utterance
+    platform::audio::clearCapture();
     diphone::speakPhonetic("[ /_,][a]", 0);
     auto p = pieces();
     ASSERT_GE(p.size(), 2u);
@@ -174,6 +178,36 @@ TEST_F(Synthesizer, PausesAndLetterRecordings) {
     platform::audio::clearCapture();
     diphone::speakPhonetic("[ /_C/A]", 0);   // only the recording of the letter is played
     EXPECT_EQ(names(), (Names{"_67"}));
+}
+
+// The silence before a phrase's first sound is lag when nothing was heard just before,
+// and the gap between words when the phrase follows one at once.
+TEST_F(Synthesizer, APhraseAfterQuietStartsWithItsSound) {
+    open({{"$A", 500}}, "INTERPAL3=250\n");
+    auto leadingSilence = [] {
+        const auto& b = platform::audio::capturedBlocks().at(0).bytes;
+        return std::find_if(b.begin(), b.end(), [](std::uint8_t v) { return v != 128; }) - b.begin();
+    };
+    const struct {
+        const char* when;
+        unsigned quietBefore;   // ms since the last sound ended; 0 is at once
+        long lead;              // samples before the first sound
+    } cases[] = {
+        {"first words", 0, 55},
+        {"straight after a word", 0, 4200},
+        {"after a pause", 50, 55},
+        {"a moment after a word", 20, 4200},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!first) diphone::speakPhonetic("[a]", 0);
+        first = false;
+        console::sleepPump(c.quietBefore);
+        platform::audio::clearCapture();
+        diphone::speakPhonetic("[ /_,][a]", 0);
+        EXPECT_EQ(leadingSilence(), c.lead) << c.when;
+        EXPECT_EQ(lengthOf("$A"), 500u) << c.when;   // the sound itself whole
+    }
 }
 
 TEST_F(Synthesizer, LongSpeechIsPlayedInFullImagesInOrder) {
