@@ -27,16 +27,24 @@ Buffers& buffers() {
     return b;
 }
 
+// An utterance heard after quiet starts with its sound: the silence before the first
+// sound (a stop's closure, the edge of the voice's first diphone) is only lag after the
+// key or the Enter that asked for it. The last 10 ms before the sound reaches -40 dB
+// stay, so that a soft onset is whole.
+constexpr std::uint64_t utteranceQuietMs = 50;
+constexpr std::size_t leadKeptBytes = 2 * engineSampleRate / 100;   // 10 ms
+constexpr int audibleLevel = 328;                                    // -40 dB of full scale
+
 // Collects samples and plays them as WAV images of at least half a second.
 class ChunkPlayer {
 public:
-    explicit ChunkPlayer(std::vector<std::uint8_t>& image) : image_(image) {}
+    ChunkPlayer(std::vector<std::uint8_t>& image, bool trimLead) : image_(image), trimming_(trimLead) {}
     void add(const std::uint8_t* bytes, std::size_t n) {
-        // Played when these bytes would bring it to half a second or more, so every
-        // chunk but the last holds less than that and the next starts at once.
-        if (fill_ > 0 && fill_ + n >= chunkBytes) play();
-        std::memcpy(image_.data() + formats::wavHeaderSize + fill_, bytes, n);
-        fill_ += n;
+        if (trimming_) {
+            skipLead(bytes, n);
+            if (n == 0) return;
+        }
+        append(bytes, n);
     }
     void finish() {
         if (fill_ == 0) return;
@@ -48,6 +56,29 @@ public:
     }
 
 private:
+    // Passes over the samples before the first audible one, keeping the last 10 ms of
+    // them; once it is found, those and the rest go on as they came.
+    void skipLead(const std::uint8_t*& bytes, std::size_t& n) {
+        std::size_t at = 0;
+        for (; at + 1 < n; at += 2) {
+            const auto sample = static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8);
+            if (sample >= audibleLevel || sample <= -audibleLevel) break;
+        }
+        lead_.insert(lead_.end(), bytes, bytes + at);
+        if (lead_.size() > leadKeptBytes) lead_.erase(lead_.begin(), lead_.end() - leadKeptBytes);
+        bytes += at;
+        n -= at;
+        if (n < 2) return;
+        trimming_ = false;
+        append(lead_.data(), lead_.size());
+    }
+    void append(const std::uint8_t* bytes, std::size_t n) {
+        // Played when these bytes would bring it to half a second or more, so every
+        // chunk but the last holds less than that and the next starts at once.
+        if (fill_ > 0 && fill_ + n >= chunkBytes) play();
+        std::memcpy(image_.data() + formats::wavHeaderSize + fill_, bytes, n);
+        fill_ += n;
+    }
     void play() {
         formats::buildWavHeader(image_.data(), static_cast<std::uint32_t>(fill_), engineSampleRate, 16, 1);
         audio::playWavBuffer(image_.data(), formats::wavHeaderSize + fill_);
@@ -55,6 +86,8 @@ private:
     }
     std::vector<std::uint8_t>& image_;
     std::size_t fill_ = 0;
+    bool trimming_;
+    std::vector<std::uint8_t> lead_;   // the latest samples before the first sound
 };
 
 // The WAV player's switches off for engine speech, restored whatever happens.
@@ -93,7 +126,7 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
         mbr.reset_MBR();
         result = false;
     };
-    ChunkPlayer player(buffers().image);
+    ChunkPlayer player(buffers().image, !file && audio::wavQuietFor(utteranceQuietMs));
     std::vector<short>& buffer = buffers().read;
     // A read that fails counts as no samples; the error it left, as a rejected line.
     auto readSome = [&]() {
