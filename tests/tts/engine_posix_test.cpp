@@ -301,6 +301,27 @@ TEST_F(Engine, AKeyOrCtrlAloneEndsALongUtteranceWhereItIs) {
     EXPECT_TRUE(platform::audio::capturedBlocks().back().finished());
 }
 
+// An utterance heard after quiet starts with its sound; one that follows another at
+// once keeps the silence before its first sound, the gap between the two.
+TEST_F(Engine, AnUtteranceAfterQuietStartsWithItsSound) {
+    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, "")) << tts::engineOpenFailure();
+    // Milliseconds before the first block reaches -40 dB of full scale.
+    auto lead = [] {
+        const auto& b = platform::audio::capturedBlocks().at(0).bytes;
+        std::size_t i = 0;
+        while (i + 1 < b.size() && std::abs(static_cast<std::int16_t>(formats::getLittle16(&b[i]))) < 328) i += 2;
+        return static_cast<double>(i / 2) / 16.0;
+    };
+    const char* const stopFirst = "Tecle S para uma das formas a seguir.";
+    for (bool afterQuiet : {true, false}) {
+        platform::audio::clearCapture();
+        tts::ttsSpeak(cp(stopFirst));
+        while (tts::ttsBusy()) platform::waitMessage();
+        if (afterQuiet) EXPECT_NEAR(lead(), 10.0, 0.1);
+        else EXPECT_GT(lead(), 30.0);   // the closure of its t
+    }
+}
+
 TEST_F(Engine, FileModeWritesAWavWithItsHeaderCompletedAtClose) {
     std::string out = windir + "/fala.wav";
     ASSERT_TRUE(tts::ttsOpen(0, 0, 0, platform::corePath(out))) << tts::engineOpenFailure();
