@@ -14,8 +14,8 @@
 #include "console/keyboard.h"
 #include "formats/byte_order.h"
 #include "platform/headless/world.h"
+#include "servers/tts_server.h"
 #include "tts/engine.h"
-#include "tts/mbrola_binding.h"
 #include "tts_fixture.h"
 
 namespace {
@@ -175,6 +175,29 @@ TEST_F(Engine, StartsWithTheVoiceItIsGivenAndClosesAgain) {
     ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
     ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
     EXPECT_EQ(count("close"), 2);
+}
+
+// The server makes an engine at each open and lets it go at its close: the settings
+// are those in force at the open, and nothing of a failed or closed engine stays.
+TEST_F(Engine, EachServerOpenStartsAFreshEngine) {
+    servers::TtsServer server;
+    settings("[QUIRATTS]\nDIR=" + platform::corePath(engineDataDir()) + "\n", hideInstalledVoice);
+    EXPECT_FALSE(server.open(0, 0, 0, ""));
+    EXPECT_NE(server.openFailure(3).find("c:/pelora/quiratts/br4"), std::string::npos) << server.openFailure(3);
+    EXPECT_FALSE(server.speak(cp("Olá.")));
+    EXPECT_NE(server.failure().find("not loaded"), std::string::npos) << server.failure();
+
+    fs::remove(windir + "/user.reg");   // the installed voice again
+    const std::string out = kalimo::testing::makeTempDir() + "/fala.wav";
+    ASSERT_TRUE(server.open(0, 0, 0, platform::corePath(out))) << server.openFailure(3);
+    EXPECT_EQ(server.openFailure(3), "");
+    EXPECT_EQ(server.voices(), std::vector<std::string>{"br4 (pt-br)"});
+    EXPECT_TRUE(server.speak(cp("Bom dia.")));
+    EXPECT_EQ(server.failure(), "");
+    server.close();
+    EXPECT_GT(fs::file_size(out), 44u);   // closing completed the file
+    EXPECT_FALSE(server.busy(0));
+    EXPECT_FALSE(server.speak(cp("Boa noite.")));
 }
 
 TEST_F(Engine, SoundGoesOutInHalfSecondChunksWhileSynthesisGoesOn) {
