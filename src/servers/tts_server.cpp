@@ -62,8 +62,10 @@ std::vector<std::string> TtsServer::voices() {
 }
 
 TtsServer& ttsEngine() {
-    static TtsServer server;
-    return server;
+    // Never destroyed: an engine still open when the program ends is not closed after
+    // the synthesizer library's own statics may have gone.
+    static TtsServer* const server = new TtsServer;
+    return *server;
 }
 
 }  // namespace servers

@@ -1,6 +1,7 @@
 #include "tts/engine.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "audio/wav_player.h"
 #include "console/pumps.h"
