@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "formats/text_case.h"
 #include "formats/codepage.h"
+#include "platform/desktop.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "platform/translation.h"
@@ -170,16 +171,23 @@ bool shortcutDialogue() {
         }
     }
 
-    speech::flushKeys();
-    speech::writeSpeak(text("Aperte ENTER para criar o ícone ou ESC para desistir"));
-    std::uint8_t confirm;
-    speech::readKeyEcho(confirm, extended);
-    lineEnd();
-    if (confirm != console::key::enter) return giveUp();
-    if (!createDesktopLink(name, program, modifiers, letter, workingDirectory)) {
+    // A shortcut that could not be written keeps every answer: once the desktop folder
+    // is mended (by the user or a helper), Enter tries again; any other key gives up,
+    // and a run that wrote nothing it was asked to is no success.
+    bool failed = false;
+    for (const char* question = "Aperte ENTER para criar o ícone ou ESC para desistir";;
+         question = "Aperte ENTER para tentar de novo ou ESC para desistir") {
+        speech::flushKeys();
+        speech::writeSpeak(text(question));
+        std::uint8_t confirm;
+        speech::readKeyEcho(confirm, extended);
+        lineEnd();
+        if (confirm != console::key::enter) return giveUp() && !failed;
+        if (createDesktopLink(name, program, modifiers, letter, workingDirectory)) break;
         refuse("Não foi possível gravar o ícone na área de trabalho");
-        giveUp();
-        return false;
+        // Where it was to go, so that whoever mends it knows which folder.
+        speech::writelnSpeak(text("Pasta: ") + platform::corePath(platform::desktopDirectory()));
+        failed = true;
     }
     speech::writelnSpeak(text("Ícone ") + name + text(" criado na área de trabalho"));
     return true;
@@ -202,7 +210,8 @@ void printCriaiconeHelp() {
         "     the first of Ctrl+Alt, Ctrl+Shift and Alt+Shift that you want (with none, Ctrl+Shift+Alt).\n"
         "\n"
         "Enter at \"%s\" writes the shortcut. Esc (or Enter on an empty answer) at\n"
-        "the first two questions, and any other key at the last, gives up: nothing is written.\n"
+        "the first two questions, and any other key at the last, gives up: nothing is written. A shortcut that\n"
+        "cannot be written is said with the beep, and the last question is asked again: Enter tries once more.\n"
         "\n"
         "Any key silences speech at once and is kept for what comes next. Ctrl alone (in the window, and in a\n"
         "terminal that reports it) and Ctrl+Space silence it and type nothing. In an answer, F1 reads the next\n"

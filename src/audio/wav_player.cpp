@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "console/pumps.h"
@@ -17,10 +18,6 @@
 
 namespace audio {
 
-bool wavStopOnKey = true;
-bool wavRapid = false;
-bool wavCutSpeech = false;
-
 namespace {
 using platform::WaveHeader;
 
@@ -30,9 +27,10 @@ constexpr int ringFullRounds = 40;        // 2 s
 constexpr std::uint16_t ringFullWaitMs = 50;
 constexpr unsigned streamWaitMs = 10;
 
-// The player's state, one per program. The ring's memory is fixed; nothing is
-// allocated while sound plays.
+// The player's state, one object: its switches, the device and the ring. The ring's
+// memory is fixed when the player is made; nothing is allocated while sound plays.
 struct Player {
+    WavSwitches switches;
     platform::WaveOutHandle device = 0;
     std::uint32_t rate = 0;
     std::uint16_t bits = 0, channels = 0;
@@ -45,82 +43,92 @@ struct Player {
     std::array<std::uint8_t, wavBlockSize> cutBuffer{};
     bool exitHandlerInstalled = false;
 };
-Player player;
+std::unique_ptr<Player> current;
 
-bool mono8() { return player.channels == 1 && player.bits == 8; }
-bool keyStops() { return wavStopOnKey && console::keyAvailable(); }
+// Made on first use for a run that plays without the front-end's start-up.
+Player& player() {
+    if (!current) current = std::make_unique<Player>();
+    return *current;
+}
+
+bool mono8() { return player().channels == 1 && player().bits == 8; }
+bool keyStops() { return player().switches.wavStopOnKey && console::keyAvailable(); }
 
 void closeAtExit() {
-    if (player.device) platform::waveOutClose(player.device);
-    player.device = 0;
+    Player& p = player();
+    if (p.device) platform::waveOutClose(p.device);
+    p.device = 0;
 }
 
 unsigned openWavDevice() {
-    if (player.device) return 0;
-    platform::WaveFormat format = platform::pcmFormat(player.rate, player.bits, player.channels);
+    Player& p = player();
+    if (p.device) return 0;
+    platform::WaveFormat format = platform::pcmFormat(p.rate, p.bits, p.channels);
     // Finished blocks come back as messages to the console window, so it must
     // exist before the first block is written; without it nothing ever comes back.
     console::openConsole();
     console::waveDoneHook.handler = &onWavDone;
     console::waveDoneHook.enabled = true;
-    if (!player.exitHandlerInstalled) {
+    if (!p.exitHandlerInstalled) {
         platform::addExitHandler(closeAtExit);
-        player.exitHandlerInstalled = true;
+        p.exitHandlerInstalled = true;
     }
     unsigned code = 0;
     for (int attempt = 0; attempt < openTries; ++attempt) {
-        code = platform::waveOutOpen(&player.device, format, console::consoleWindow);
+        code = platform::waveOutOpen(&p.device, format, console::consoleWindow);
         if (code != platform::MMSYSERR_ALLOCATED) break;
         console::sleepPump(openRetryMs);
     }
-    if (code) player.device = 0;
+    if (code) p.device = 0;
     return code;
 }
 
 unsigned setWavFormat(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels) {
-    if (rate != player.rate || bits != player.bits || channels != player.channels) {
+    Player& p = player();
+    if (rate != p.rate || bits != p.bits || channels != p.channels) {
         // Let the sound of the old format finish (which also closes the device);
         // each finished block or key ends the wait.
         while (isWavPlaying()) platform::waitMessage();
-        player.rate = rate;
-        player.bits = bits;
-        player.channels = channels;
+        p.rate = rate;
+        p.bits = bits;
+        p.channels = channels;
     }
     return openWavDevice();
 }
 
 bool queueWavBlock(const std::uint8_t* piece, std::uint32_t length) {
-    for (int round = 0; player.queued >= wavRingSize && round < ringFullRounds; ++round) {
+    Player& p = player();
+    for (int round = 0; p.queued >= wavRingSize && round < ringFullRounds; ++round) {
         console::pumpMessages();
         console::sleepPump(ringFullWaitMs);
     }
-    if (player.queued >= wavRingSize) return false;
-    ++player.queued;
-    player.position = player.position % wavRingSize + 1;
-    int index = player.position - 1;
-    std::uint8_t* block = player.blocks[index].data();
+    if (p.queued >= wavRingSize) return false;
+    ++p.queued;
+    p.position = p.position % wavRingSize + 1;
+    int index = p.position - 1;
+    std::uint8_t* block = p.blocks[index].data();
     length = std::min(length, wavBlockSize);
     std::uint32_t submitted = std::max(length, wavMinimumBlock);
     if (length < wavMinimumBlock) {
         // A short piece is padded with silence of its format.
-        std::uint8_t silence = player.bits == 8 ? 128 : 0;
+        std::uint8_t silence = p.bits == 8 ? 128 : 0;
         std::memset(block + length, silence, wavMinimumBlock - length);
     }
     if (length) std::memcpy(block, piece, length);
     // Each short piece ends on the silence level.
     if (mono8() && length != wavBlockSize && length > 0) block[length - 1] = 128;
-    WaveHeader& header = player.headers[index];
+    WaveHeader& header = p.headers[index];
     header = WaveHeader{};
     header.data = block;
     header.bufferLength = submitted;
-    header.user = static_cast<std::uintptr_t>(player.position);
-    if (platform::waveOutPrepareHeader(player.device, &header) != 0) {
-        --player.queued;   // never written, so never reported done
+    header.user = static_cast<std::uintptr_t>(p.position);
+    if (platform::waveOutPrepareHeader(p.device, &header) != 0) {
+        --p.queued;   // never written, so never reported done
         return false;
     }
-    if (platform::waveOutWrite(player.device, &header) != 0) {
-        platform::waveOutUnprepareHeader(player.device, &header);
-        --player.queued;
+    if (platform::waveOutWrite(p.device, &header) != 0) {
+        platform::waveOutUnprepareHeader(p.device, &header);
+        --p.queued;
         return false;
     }
     return true;
@@ -145,22 +153,23 @@ std::uint16_t streamWav(const std::uint8_t* samples, std::uint32_t length, std::
         stopWav();
         return 0;
     }
-    if (wavRapid) rate = static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * 3 / 2);
-    bool cut = wavCutSpeech && channels == 1;
+    Player& p = player();
+    if (p.switches.wavRapid) rate = static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * 3 / 2);
+    bool cut = p.switches.wavCutSpeech && channels == 1;
     unsigned code = cut && bits == 16 ? setWavFormat(rate, 8, 1) : setWavFormat(rate, bits, channels);
     if (code) return static_cast<std::uint16_t>(code);
     while (length > 0) {
         // A finished block and a key both come as messages: a wait that a message ends
         // notices either at once, where a sleep between looks would notice it late.
-        while (player.queued >= wavRingSize && !wavStoppedSince(mark)) platform::waitMessageTimeout(streamWaitMs);
+        while (p.queued >= wavRingSize && !wavStoppedSince(mark)) platform::waitMessageTimeout(streamWaitMs);
         if (wavStoppedSince(mark)) {
             stopWav();
             return 0;
         }
         std::uint32_t n = std::min(length, wavBlockSize);
         if (cut) {
-            std::memcpy(player.cutBuffer.data(), samples, n);
-            queueWavBlock(player.cutBuffer.data(), cutSpeechBlock(player.cutBuffer.data(), n, bits, rate));
+            std::memcpy(p.cutBuffer.data(), samples, n);
+            queueWavBlock(p.cutBuffer.data(), cutSpeechBlock(p.cutBuffer.data(), n, bits, rate));
         } else {
             queueWavBlock(samples, n);
         }
@@ -172,41 +181,44 @@ std::uint16_t streamWav(const std::uint8_t* samples, std::uint32_t length, std::
 }  // namespace
 
 void onWavDone(platform::WindowHandle, platform::WParam, platform::LParam lParam) {
+    Player& p = player();
     auto* header = reinterpret_cast<WaveHeader*>(lParam);
     if (!header) return;
     // Only the ring's own headers come back here.
-    auto it = std::find_if(player.headers.begin(), player.headers.end(), [&](const WaveHeader& h) { return &h == header; });
-    if (it == player.headers.end()) return;
-    unsigned code = platform::waveOutUnprepareHeader(player.device, header);
+    auto it = std::find_if(p.headers.begin(), p.headers.end(), [&](const WaveHeader& h) { return &h == header; });
+    if (it == p.headers.end()) return;
+    unsigned code = platform::waveOutUnprepareHeader(p.device, header);
     if (code) {
         if (const char* message = unprepareMessage(code)) std::cout << message << std::flush;
         std::string line;
         std::getline(std::cin, line);
         std::cin.clear();
     }
-    if (player.queued > 0) --player.queued;
+    if (p.queued > 0) --p.queued;
 }
 
 bool wavStoppedSince(std::uint32_t mark) { return keyStops() || console::speechStops() != mark; }
 
 bool isWavPlaying() {
+    Player& p = player();
     console::pumpMessages();
-    if (keyStops() || player.queued == 0) stopWav();
-    return player.queued > 0;
+    if (keyStops() || p.queued == 0) stopWav();
+    return p.queued > 0;
 }
 
 void stopWav() {
-    if (!player.device) return;
-    if (player.queued > 0) platform::waveOutReset(player.device);
+    Player& p = player();
+    if (!p.device) return;
+    if (p.queued > 0) platform::waveOutReset(p.device);
     // Every block comes back while the handle is still valid; only then is it closed.
     console::pumpMessages();
-    if (platform::waveOutClose(player.device) == platform::WAVERR_STILLPLAYING) {
-        platform::waveOutReset(player.device);
+    if (platform::waveOutClose(p.device) == platform::WAVERR_STILLPLAYING) {
+        platform::waveOutReset(p.device);
         console::pumpMessages();
-        platform::waveOutClose(player.device);
+        platform::waveOutClose(p.device);
     }
     console::pumpMessages();
-    player.device = 0;
+    p.device = 0;
 }
 
 std::uint16_t playWavData(const std::uint8_t* samples, std::uint32_t length, std::uint32_t rate, std::uint16_t bits,
@@ -243,12 +255,12 @@ int playWavFile(const std::string& fileName) {
         while (remaining > 0) {
             std::uint32_t piece = wavPieceSize(remaining);
             remaining -= piece;
-            std::size_t got = std::fread(player.fileBuffer.data(), 1, piece, file);
+            std::size_t got = std::fread(player().fileBuffer.data(), 1, piece, file);
             if (got == 0) {
                 result = -1;
                 break;
             }
-            if (std::uint16_t code = streamWav(player.fileBuffer.data(), static_cast<std::uint32_t>(got),
+            if (std::uint16_t code = streamWav(player().fileBuffer.data(), static_cast<std::uint32_t>(got),
                                                f.samplesPerSecond, f.bitsPerSample, f.channels, mark)) {
                 result = code;
                 break;
@@ -266,23 +278,17 @@ int playWavFile(const std::string& fileName) {
     return result;
 }
 
+WavSwitches& wavSwitches() { return player().switches; }
+
+void startUpWavPlayer() { current = std::make_unique<Player>(); }
+
 void resetWavPlayer() {
     platform::resetWaveOut();
-    player.device = 0;
-    player.rate = 0;
-    player.bits = 0;
-    player.channels = 0;
-    player.position = 0;
-    player.queued = 0;
-    player.headers.fill(WaveHeader{});
-    player.exitHandlerInstalled = false;
-    wavStopOnKey = true;
-    wavRapid = false;
-    wavCutSpeech = false;
+    startUpWavPlayer();
 }
 
-int wavQueuedBlocks() { return player.queued; }
-bool wavDeviceOpen() { return player.device != 0; }
+int wavQueuedBlocks() { return player().queued; }
+bool wavDeviceOpen() { return player().device != 0; }
 
 std::uint32_t wavPieceSize(std::uint32_t remaining) {
     constexpr std::uint32_t block = 65534, minimum = 256;

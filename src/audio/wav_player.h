@@ -25,12 +25,24 @@ constexpr std::uint32_t wavBlockSize = 65534;
 constexpr int wavRingSize = 4;
 constexpr std::uint32_t wavMinimumBlock = 256;
 
-// Switches. A waiting key stops playback (the SAPI 4 voices consult it too).
-extern bool wavStopOnKey;
-// Play at 1.5 times the stored rate.
-extern bool wavRapid;
-// Reduce mono sound to 8 bits and drop every other pitch period.
-extern bool wavCutSpeech;
+// The player's switches. They are part of the player's one object, so a new player
+// (startUpWavPlayer) has them at these start values.
+struct WavSwitches {
+    // A waiting key stops playback (the SAPI 4 voices consult it too).
+    bool wavStopOnKey = true;
+    // Play at 1.5 times the stored rate.
+    bool wavRapid = false;
+    // Reduce mono sound to 8 bits and drop every other pitch period.
+    bool wavCutSpeech = false;
+};
+// The switches of the player in use: set at speech start-up from the speed's
+// settings; saved and restored around sounds that must keep their shape.
+WavSwitches& wavSwitches();
+
+// Start-up: a new player, its switches at their start values, no device, nothing
+// queued. The speech front-end's start-up makes one, so every run and every test world
+// begins with it. A device the old player held is the platform's to forget.
+void startUpWavPlayer();
 
 // Plays a file to its end or until a key stops it, then waits for the device to
 // drain. 0 when played, stopped by a key or empty; -1 when the file cannot be
@@ -60,7 +72,8 @@ bool wavStoppedSince(std::uint32_t mark);
 // The console window's MM_WOM_DONE handler (installed in waveDoneHook).
 void onWavDone(platform::WindowHandle window, platform::WParam wParam, platform::LParam lParam);
 
-// Back to the start-up state with every device forgotten (a new test world).
+// Every wave device forgotten (an output file closed) and a new player: the end of
+// a run that wrote its sound to a file, and a test that put in a backend of its own.
 void resetWavPlayer();
 
 // For tests: blocks written and not yet reported done; whether the device is open.

@@ -220,8 +220,8 @@ void DiphoneSynthesizer::applySpeedSettings(int speed) {
     settings_.letters = settings::nativePath(value("LETRAS"));
     if (!settings_.letters.empty() && settings_.letters.back() != platform::pathSeparator)
         settings_.letters += platform::pathSeparator;
-    audio::wavCutSpeech = on("CORTAFALA");
-    audio::wavRapid = on("RAPIDINHO");
+    audio::wavSwitches().wavCutSpeech = on("CORTAFALA");
+    audio::wavSwitches().wavRapid = on("RAPIDINHO");
     sound::state().punctuationPauses.fullStop = number("PAUSAPONTO");
     sound::state().punctuationPauses.comma = number("PAUSAVIRG");
     sound::state().punctuationPauses.colon = number("PAUSADOISPONTOS");

@@ -91,7 +91,7 @@ bool EngineServer::speak(const std::string& text) {
     if (first == last) return true;
     std::string t = text.substr(first, last - first);
     if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') t += '.';   // a lone digit is read as a number
-    if (!engine_ || (audio::wavStopOnKey && console::keyAvailable())) return true;
+    if (!engine_ || (audio::wavSwitches().wavStopOnKey && console::keyAvailable())) return true;
     if (pendingCount_ > 0) console::sleepPump(queuedTextWaitMs);
     if (t.size() > longestText) t.resize(longestText);
     if (!engine_->textData(t, bufferSink_.get())) stop();

@@ -1,8 +1,6 @@
 #include "sound/sound.h"
 
 #include <cstdio>
-#include <random>
-#include <set>
 #include <vector>
 
 #include "audio/wav_player.h"
@@ -19,8 +17,6 @@ namespace sound {
 
 namespace {
 constexpr int rate = 11025;
-// 65 bytes of noise then 192 of silence; the click plays the first 256.
-std::vector<std::uint8_t> clickSound(formats::wavHeaderSize + 257, 128);
 constexpr std::uint32_t wakeUpMessage = 1123;
 }  // namespace
 
@@ -29,10 +25,7 @@ constexpr std::uint32_t wakeUpMessage = 1123;
 
 void startUpSound() {
     state() = SpeechState{};
-    // Drawn once, so every click of a run sounds the same; a fixed seed makes it the
-    // same click on every run as well.
-    std::minstd_rand noise(1123);
-    for (int i = 0; i < 65; ++i) clickSound[formats::wavHeaderSize + i] = static_cast<std::uint8_t>(128 + noise() % 60);
+    audio::startUpWavPlayer();
     settings::captureStartDirectory();
 }
 
@@ -74,12 +67,13 @@ void playImageAndWait(const std::uint8_t* image, std::size_t size) {
 
 void speakClick() {
     waitSpeech();
-    bool cut = audio::wavCutSpeech;
-    audio::wavCutSpeech = false;   // the click's silent tail must stay as it is
-    formats::buildWavHeader(clickSound.data(), 256, rate, 8, 1);
-    audio::playWavBuffer(clickSound.data(), formats::wavHeaderSize + 256);
+    bool cut = audio::wavSwitches().wavCutSpeech;
+    audio::wavSwitches().wavCutSpeech = false;   // the click's silent tail must stay as it is
+    std::vector<std::uint8_t>& click = state().clickSound;
+    formats::buildWavHeader(click.data(), 256, rate, 8, 1);
+    audio::playWavBuffer(click.data(), formats::wavHeaderSize + 256);
     waitWhileSpeaking();
-    audio::wavCutSpeech = cut;
+    audio::wavSwitches().wavCutSpeech = cut;
 }
 
 namespace {
@@ -102,8 +96,7 @@ void speakBeep() {
 }
 
 void missingSound(const std::string& what) {
-    static std::set<std::string> told;
-    if (told.insert(what).second)
+    if (state().missingSounds.insert(what).second)
         std::fprintf(stderr, platform::tr("%s: the voice's sound %s is missing or cannot be read; a beep is heard instead\n"),
                      platform::programLabel(), formats::cp1252ToUtf8(what).c_str());
     waitSpeech();

@@ -37,7 +37,8 @@ void missingSound(const std::string& what);
 // others from soundDir.
 void playWord(const std::string& name);
 
-// Module start-up: state to its start values, the click built, the start directory noted.
+// Module start-up: a new speech state (its start values, the click built) and a new
+// WAV player, the start directory noted. A test world starts with this too.
 void startUpSound();
 
 }  // namespace sound

@@ -6,7 +6,8 @@
 
 namespace speech {
 
-// Module start-up, before the program's own code: state, click, start directory.
+// Module start-up, before the program's own code: a new speech state and WAV player
+// (the click built), the start directory noted. Every test world starts with it too.
 void startUp();
 
 // speed 0 takes "VELOCIDADE" of "TRADUTOR"; anything outside 1..5 becomes 3. A

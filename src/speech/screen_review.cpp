@@ -15,16 +15,12 @@
 
 namespace speech {
 
-std::function<void(bool spelled, const std::string& text)> reviewSpeechObserver;
-
 namespace {
 namespace key = console::key;
 
 constexpr int lastColumn = console::screenColumns;   // 80
 constexpr int pastLastColumn = console::screenColumns + 1;
 constexpr std::uint8_t blank = ' ';
-
-std::string searchText;
 
 // Letters and digits that make up a word, with the accented letters of Portuguese
 // (code page 1252).
@@ -54,12 +50,12 @@ std::uint8_t cellChar(int column, int row) { return onScreen(column, row) ? cons
 std::uint8_t cellAttr(int column, int row) { return onScreen(column, row) ? console::screenAttrAt(column, row) : 0; }
 
 void say(const std::string& text) {
-    if (reviewSpeechObserver) reviewSpeechObserver(false, text);
+    if (const auto& observer = sound::state().reviewSpeechObserver) observer(false, text);
     speech::speakText(text);
 }
 
 void spell(const std::string& text) {
-    if (reviewSpeechObserver) reviewSpeechObserver(true, text);
+    if (const auto& observer = sound::state().reviewSpeechObserver) observer(true, text);
     speech::spellText(text);
 }
 
@@ -212,6 +208,7 @@ private:
     void readRow() { readRange(row_, 1, row_, lastColumn, true); }
 
     void search() {
+        const std::string& searchText = sound::state().searchText;
         if (!searchText.empty()) {
             for (int r = row_; r <= console::screenRows; ++r) {
                 std::string text;
@@ -232,6 +229,7 @@ private:
 
     void searchPrompt() {
         say("Qual texto");
+        std::string& searchText = sound::state().searchText;
         searchText.clear();
         for (;;) {
             std::uint8_t key = console::getKey();
@@ -501,9 +499,5 @@ void screenReview() {
     sound::speakBeep();
     console::moveCursor(savedColumn, savedRow);
 }
-
-const std::string& reviewSearchText() { return searchText; }
-
-void resetScreenReview() { searchText.clear(); }
 
 }  // namespace speech

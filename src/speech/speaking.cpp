@@ -21,8 +21,6 @@ bool isWordCharacter(unsigned char c) { return c == ' ' || isLetter(c); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 
-std::string phoneticText;   // of the last word run
-
 // A mark at the front of `text`: announced by its sound, then its pause.
 void punctuation(std::string_view text) {
     if (console::keyAvailable()) return;
@@ -99,8 +97,9 @@ void speakText(const std::string& text) {
             if (upperText(run) == "WWW") {
                 spellText(run);
             } else {
-                phoneticText = diphone::translateText(run.substr(0, 999));
-                diphone::speakPhonetic(phoneticText, 0);
+                std::string& phonetic = sound::state().phoneticText;
+                phonetic = diphone::translateText(run.substr(0, 999));
+                diphone::speakPhonetic(phonetic, 0);
             }
             // A hyphenated compound runs on without a dash sound.
             if (s.size() - at > 1 && s[at] == '-' && isLetter(static_cast<unsigned char>(s[at + 1]))) ++at;
@@ -160,8 +159,8 @@ void pauseSpeech(unsigned milliseconds) {
 }
 
 void playDialTones(const std::string& text) {
-    bool rapid = audio::wavRapid;
-    audio::wavRapid = false;   // the tones keep their recorded pitch
+    bool rapid = audio::wavSwitches().wavRapid;
+    audio::wavSwitches().wavRapid = false;   // the tones keep their recorded pitch
     for (char raw : upperText(text)) {
         if ((raw >= '0' && raw <= '9') || raw == '#' || raw == '*') {
             sound::playSoundFile(diphone::lettersDirectory() + "dtmf_" + (raw == '*' ? 'X' : raw) + ".wav");
@@ -171,7 +170,7 @@ void playDialTones(const std::string& text) {
             console::sleepPump(1000);
         }
     }
-    audio::wavRapid = rapid;
+    audio::wavSwitches().wavRapid = rapid;
 }
 
 std::string upperText(const std::string& text) {

@@ -48,14 +48,16 @@ private:
 // The WAV player's switches off for engine speech, restored whatever happens.
 class PlainPlayback {
 public:
-    PlainPlayback() : rapid_(audio::wavRapid), cut_(audio::wavCutSpeech) { audio::wavRapid = audio::wavCutSpeech = false; }
+    PlainPlayback() : saved_(audio::wavSwitches()) {
+        audio::wavSwitches().wavRapid = audio::wavSwitches().wavCutSpeech = false;
+    }
     ~PlainPlayback() {
-        audio::wavRapid = rapid_;
-        audio::wavCutSpeech = cut_;
+        audio::wavSwitches().wavRapid = saved_.wavRapid;
+        audio::wavSwitches().wavCutSpeech = saved_.wavCutSpeech;
     }
 
 private:
-    bool rapid_, cut_;
+    audio::WavSwitches saved_;
 };
 }  // namespace
 

@@ -330,16 +330,20 @@ TEST_F(Criaicone, ARefusedNameIsAskedAgainWithItsReason) {
     }
 }
 
-TEST_F(Criaicone, AnUnwritableDesktopIsSaidAndGivenUp) {
+TEST_F(Criaicone, AnUnwritableDesktopIsSaidAndAskedAgainWithEveryAnswerKept) {
     const std::string file = home + "/arquivo";
     std::ofstream(file) << "x";
     for (const std::string& where : {file, home + "/nao-existe/Desktop"}) {
         desktop = where;
-        Outcome r = run(answers("prog", "Nome", "", "key Enter\n"), "", "");
+        // Enter tries again, Esc then gives up.
+        Outcome r = run(answers("prog", "Nome", "", "key Enter\n", "key Enter\nkey Enter\nkey Esc\n"), "", "");
         EXPECT_EQ(r.exitCode, 1) << where << "\n" << r.errors;   // said, and not a success
-        EXPECT_EQ(count(r.sounds, beep), 1) << where << "\n" << r.sounds;
-        EXPECT_EQ(count(r.screen, "Não foi possível gravar o ícone na área de trabalho"), 1) << where << "\n"
+        EXPECT_EQ(count(r.sounds, beep), 2) << where << "\n" << r.sounds;
+        EXPECT_EQ(count(r.screen, "Não foi possível gravar o ícone na área de trabalho"), 2) << where << "\n"
                                                                                               << r.screen;
+        EXPECT_EQ(count(r.screen, "Aperte ENTER para tentar de novo ou ESC para desistir"), 2) << where;
+        EXPECT_EQ(count(r.screen, "Pasta: " + where), 2) << where << "\n" << r.screen;
+        EXPECT_EQ(count(r.screen, "Qual o nome do ícone?"), 1) << where;   // nothing asked again but the last
         EXPECT_EQ(count(r.screen, "Desistiu"), 1) << where;
         EXPECT_EQ(count(r.screen, "criado"), 0) << where;
     }

@@ -31,14 +31,12 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         console::openConsole();
-        audio::resetWavPlayer();
         dir_ = fs::temp_directory_path() /
                ("kalimo-wav-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        audio::resetWavPlayer();
         fs::remove_all(dir_);
     }
 
@@ -183,7 +181,7 @@ TEST_F(WavPlayer, AKeyDuringPlaybackStopsTheSoundAtOnce) {
 
     // With wavStopOnKey off the key does not stop the sound.
     SetUp();
-    audio::wavStopOnKey = false;
+    audio::wavSwitches().wavStopOnKey = false;
     hl::scheduleAt(300, [] { hl::pressCombo("F1"); });
     EXPECT_EQ(audio::playWavFile(file("short.wav", wavFile(pattern(11025)))), 0);
     EXPECT_EQ(hl::now(), 1000u);
@@ -248,7 +246,7 @@ TEST_F(WavPlayer, RapidPlaysOneAndAHalfTimesFaster) {
     };
     for (Row r : {Row{11025, 8, 16537}, Row{16000, 16, 24000}}) {
         SetUp();
-        audio::wavRapid = true;
+        audio::wavSwitches().wavRapid = true;
         if (r.bits == 8) {
             Wav w;
             w.data = pattern(11025);
@@ -275,7 +273,7 @@ TEST_F(WavPlayer, CutSpeechShortensMonoAndLeavesStereoAlone) {
     }
     Bytes img = image(11025, 16, 1, speech);
     const Bytes before = img;
-    audio::wavCutSpeech = true;
+    audio::wavSwitches().wavCutSpeech = true;
     audio::playWavBuffer(img);
     drain();
     ASSERT_EQ(sessions().size(), 1u);
@@ -288,7 +286,7 @@ TEST_F(WavPlayer, CutSpeechShortensMonoAndLeavesStereoAlone) {
     EXPECT_EQ(img, before);   // the caller's image is not touched
 
     SetUp();
-    audio::wavCutSpeech = true;
+    audio::wavSwitches().wavCutSpeech = true;
     audio::playWavBuffer(image(11025, 16, 2, speech));
     drain();
     EXPECT_EQ(sessions()[0].format, platform::pcmFormat(11025, 16, 2));

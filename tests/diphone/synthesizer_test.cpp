@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/wav_player.h"
 #include "diphone/synthesizer.h"
 #include "platform/directory.h"
 #include "platform/headless/capture.h"
@@ -84,8 +85,8 @@ TEST_F(Synthesizer, SpeedSettingsComeFromTheirNumberedKeys) {
     EXPECT_EQ(diphone::speedSettings().cut, 123);
     EXPECT_EQ(diphone::speedSettings().keep, 45);
     EXPECT_EQ(diphone::speedSettings().wordPause, 678);
-    EXPECT_FALSE(audio::wavRapid);
-    EXPECT_TRUE(audio::wavCutSpeech);
+    EXPECT_FALSE(audio::wavSwitches().wavRapid);
+    EXPECT_TRUE(audio::wavSwitches().wavCutSpeech);
 }
 
 TEST_F(Synthesizer, ASpeedWithItsOwnRecordingsSaysNumbersAndLettersFromThem) {

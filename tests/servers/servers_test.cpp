@@ -62,7 +62,6 @@ class Servers : public VoiceTest {
 protected:
     void TearDown() override {
         servers::serverClose();
-        sound::state().serverActive = false;
         VoiceTest::TearDown();
     }
     // speechInit with a server configured in KALIMO.INI.

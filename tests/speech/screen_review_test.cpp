@@ -22,15 +22,9 @@ protected:
     void SetUp() override {
         SpokenTest::SetUp();
         console::breakCheck = false;   // Ctrl+C is a key of the review, not a break
-        speech::resetScreenReview();
-        speech::reviewSpeechObserver = [this](bool spelled, const std::string& text) {
+        sound::state().reviewSpeechObserver = [this](bool spelled, const std::string& text) {
             said.push_back(spelled ? "spell:" + text : text);
         };
-    }
-    void TearDown() override {
-        speech::reviewSpeechObserver = nullptr;
-        sound::state().serverActive = false;
-        SpokenTest::TearDown();
     }
 
     // Writes UTF-8 `text` at (column, row).
@@ -208,7 +202,7 @@ TEST_F(ScreenReview, Search) {
     review("key F5\ntype casx\nkey Backspace\ntype a\nkey Enter\nkey Ctrl+K\nkey Ctrl+F5\nkey Ctrl+K\n", 1, 2);
     EXPECT_EQ(said, (Names{"Qual texto", "2 11", "6 7"}));
     EXPECT_EQ(inside(), (Names{"_99", "_97", "_115", "_120", "_DEL", "_120", "_97", "click", "click"}));
-    EXPECT_EQ(speech::reviewSearchText(), "casa");
+    EXPECT_EQ(sound::state().searchText, "casa");
 
     // The text outlives the review; the search is exact and case-sensitive.
     review("key Ctrl+F5\nkey Ctrl+F5\nkey Ctrl+K\n", 7, 6);
@@ -217,7 +211,7 @@ TEST_F(ScreenReview, Search) {
 
     // Esc abandons the prompt but keeps what was typed.
     review("key F5\ntype CASA\nkey Esc\nkey Ctrl+F5\n", 1, 1);
-    EXPECT_EQ(speech::reviewSearchText(), "CASA");
+    EXPECT_EQ(sound::state().searchText, "CASA");
     Names n = inside();
     EXPECT_EQ(Names(n.end() - 2, n.end()), (Names{"beep", "beep"}));
 }

@@ -230,13 +230,47 @@ TEST_F(SpeechControl, SpeedFromTheCallOrTheSettings) {
     speech::speechInit(0, "");
     EXPECT_EQ(sound::state().punctuationPauses.comma, 500);
     EXPECT_EQ(sound::state().punctuationPauses.fullStop, 250);   // not configured: the built-in pause
-    EXPECT_FALSE(audio::wavRapid);
+    EXPECT_FALSE(audio::wavSwitches().wavRapid);
     speech::speechInit(4, "sons");
-    EXPECT_TRUE(audio::wavRapid);
+    EXPECT_TRUE(audio::wavSwitches().wavRapid);
     EXPECT_EQ(sound::state().soundDir, "sons/");
     EXPECT_EQ(sound::state().lettersDir, platform::corePath(letters));
     speech::speechInit(4, "");
     EXPECT_EQ(sound::state().soundDir, "");
+}
+
+// Start-up is a new world: every switch and flag at its start value, the review's
+// search forgotten, and the same click as before, since its noise has a fixed seed.
+TEST_F(SpeechControl, StartUpBeginsAgainFromTheStartValues) {
+    settings("");
+    speech::speechInit(4, "sons");
+    audio::wavSwitches().wavStopOnKey = false;
+    audio::wavSwitches().wavCutSpeech = true;
+    sound::state().echoTyped = false;
+    sound::state().searchText = "casa";
+    auto click = [] {
+        platform::audio::clearCapture();
+        sound::speakClick();
+        const auto& blocks = platform::audio::capturedBlocks();
+        return blocks.size() == 1 ? blocks[0].bytes : std::vector<std::uint8_t>{};
+    };
+    std::vector<std::uint8_t> before = click();
+    ASSERT_EQ(before.size(), 256u);
+    EXPECT_NE(before[0], 128);   // noise, not silence
+    speech::startUp();
+    const audio::WavSwitches& switches = audio::wavSwitches();
+    EXPECT_TRUE(switches.wavStopOnKey);
+    EXPECT_FALSE(switches.wavRapid);
+    EXPECT_FALSE(switches.wavCutSpeech);
+    EXPECT_FALSE(audio::wavDeviceOpen());
+    EXPECT_EQ(audio::wavQueuedBlocks(), 0);
+    const sound::SpeechState& state = sound::state();
+    EXPECT_EQ(state.soundDir, "");
+    EXPECT_EQ(state.lettersDir, "");
+    EXPECT_TRUE(state.echoTyped);
+    EXPECT_TRUE(state.waitPending);
+    EXPECT_EQ(state.searchText, "");
+    EXPECT_EQ(click(), before);
 }
 
 TEST_F(SpeechControl, EmptyLettersDirectoryStaysEmpty) {

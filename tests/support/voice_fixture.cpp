@@ -8,7 +8,6 @@
 #include <map>
 
 #include "formats/riff.h"
-#include "audio/wav_player.h"
 #include "diphone/synthesizer.h"
 #include "platform/headless/capture.h"
 #include "platform/directory.h"
@@ -41,8 +40,6 @@ std::uint8_t idLow(std::size_t i) { return static_cast<std::uint8_t>(1 + i % 100
 
 void VoiceTest::SetUp() {
     WorldTest::SetUp();
-    audio::resetWavPlayer();
-    platform::audio::clearCapture();
     dir = makeTempDir();
     letters = dir + "/letras/";
     std::filesystem::create_directories(letters);
@@ -65,7 +62,6 @@ void VoiceTest::SetUp() {
     std::ofstream(dir + "/KALIMO.INI") << "[TRADUTOR]\nDIRLETRAS=" << platform::corePath(letters)
                                        << "\nDIRDIFONES=" << platform::corePath(dir) << "/difones/\n[SINTETIZADOR]\nDIFONES1=DIFONES\nDIFONES2=DIFONES\nDIFONES3=DIFONES\nDIFONES4=DIFONES\nDIFONES5=DIFONES\n";
     setenv("KALIMO_WINDIR", dir.c_str(), 1);
-    speech::startUp();
     speech::speechInit(3, "");
 }
 
@@ -94,7 +90,6 @@ void VoiceTest::writeUnits(const std::vector<std::pair<std::string, std::size_t>
 }
 
 void VoiceTest::TearDown() {
-    audio::resetWavPlayer();
     // An open file cannot be removed on every host.
     diphone::closeDiphoneDatabase();
     std::filesystem::remove_all(dir);

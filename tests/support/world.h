@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/wav_player.h"
 #include "console/screen.h"
 #include "platform/headless/capture.h"
 #include "platform/headless/world.h"
 #include "platform/platform.h"
+#include "speech/control.h"
 
 namespace kalimo::testing {
 
@@ -28,7 +28,7 @@ protected:
         platform::headless::resetWorld();
         platform::audio::keepCapture(platform::audio::CaptureKeep::everything);   // the tests read back everything sounded
         console::startUp();
-        audio::resetWavPlayer();   // no device or queued block from an earlier world
+        speech::startUp();   // a new speech state and WAV player, no switch of an earlier world
     }
 };
 

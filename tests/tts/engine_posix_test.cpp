@@ -261,12 +261,12 @@ TEST_F(Engine, RejectedLinesAndFailingReadsMakeItFalseAndSynthesisGoesOn) {
 }
 
 TEST_F(Engine, SpeaksThroughThePlayerAtItsOwnRateAndAKeyStopsIt) {
-    audio::wavRapid = true;
-    audio::wavCutSpeech = true;
+    audio::wavSwitches().wavRapid = true;
+    audio::wavSwitches().wavCutSpeech = true;
     ASSERT_TRUE(engine().ttsOpen(0, 0, 0, "")) << engine().engineOpenFailure();
     engine().ttsSpeak(cp("Olá, tudo bem? Vamos criar um ícone na área de trabalho."));
-    EXPECT_TRUE(audio::wavRapid);
-    EXPECT_TRUE(audio::wavCutSpeech);
+    EXPECT_TRUE(audio::wavSwitches().wavRapid);
+    EXPECT_TRUE(audio::wavSwitches().wavCutSpeech);
     const auto& blocks = platform::audio::capturedBlocks();
     ASSERT_GE(blocks.size(), 2u);
     for (const auto& b : blocks) {

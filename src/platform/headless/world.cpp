@@ -15,6 +15,7 @@
 #include "formats/codepage.h"
 #include "platform/platform.h"
 #include "platform/shell_execute.h"
+#include "platform/wave_out.h"
 #include "platform/window_record.h"
 
 namespace platform {
@@ -304,6 +305,7 @@ std::unique_ptr<Backend> makeHeadlessBackend() { return std::make_unique<Headles
 namespace headless {
 
 void resetWorld() {
+    platform::resetWaveOut();   // no device or queued block of an earlier world
     detail::resetWindowRecord();
     auto b = makeHeadlessBackend();
     b->start();
