@@ -21,7 +21,6 @@
 #include "formats/codepage.h"
 #include "platform/headless/world.h"
 #include "tts/engine.h"
-#include "tts/synthesis.h"
 
 namespace {
 
@@ -83,13 +82,13 @@ int collect(short* wav, int count, espeak_EVENT*) {
     return 0;
 }
 
-bool ours(const std::string& text, Sound& out) {
+bool ours(tts::Engine& engine, const std::string& text, Sound& out) {
     out = {};
     out.rate = 16000;
     std::FILE* f = std::tmpfile();
     if (!f) return false;
-    const tts::EngineFactors factors = tts::factorsFor(0, 0);
-    bool ok = tts::synthesizeText(formats::utf8ToCp1252(text), factors.pitch, factors.duration, f);
+    // At the engine's factors of speed 0 and pitch 0.
+    bool ok = engine.synthesizeText(formats::utf8ToCp1252(text), f);
     long bytes = std::ftell(f);
     std::rewind(f);
     out.samples.resize(static_cast<std::size_t>(std::max(0L, bytes)) / 2);
@@ -118,8 +117,9 @@ int main(int argc, char** argv) {
     }
     platform::headless::resetWorld();
     console::startUp();
-    if (!tts::ttsOpen(0, 0, 0, "")) {
-        std::fprintf(stderr, "the engine cannot start: %s\n", tts::engineOpenFailure().c_str());
+    tts::Engine engine;
+    if (!engine.ttsOpen(0, 0, 0, "")) {
+        std::fprintf(stderr, "the engine cannot start: %s\n", engine.engineOpenFailure().c_str());
         return 1;
     }
     if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) < 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     Figures o, p;
     for (const char* sentence : sentences) {
         Sound a, b;
-        if (!ours(sentence, a) || !peer(sentence, b)) {
+        if (!ours(engine, sentence, a) || !peer(sentence, b)) {
             std::fprintf(stderr, "could not speak: %s\n", sentence);
             return 1;
         }
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         }
     }
     espeak_Terminate();
-    tts::ttsClose();
+    engine.ttsClose();
     const int count = static_cast<int>(sizeof sentences / sizeof *sentences);
     std::printf("%d sentences                     dropouts   seconds   per second   first sound ms (median, most)   "
                 "silence after ms (median, most)\n",

@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
 
     platform::headless::resetWorld();
     console::startUp();
-    if (!tts::ttsOpen(0, 0, 0, "")) {
-        std::fprintf(stderr, "the engine cannot start: %s\n", tts::engineOpenFailure().c_str());
+    tts::Engine engine;
+    if (!engine.ttsOpen(0, 0, 0, "")) {
+        std::fprintf(stderr, "the engine cannot start: %s\n", engine.engineOpenFailure().c_str());
         return 1;
     }
     std::string text = formats::utf8ToCp1252(sentence);
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
     auto oursOnce = [&]() {
         ours.reset();
         auto start = Clock::now();
-        tts::ttsSpeak(text);
+        engine.ttsSpeak(text);
         if (!ours.found) std::exit(1);
-        tts::ttsStop();
+        engine.ttsStop();
         return ms(ours.heard - start);
     };
     auto peerOnce = [&]() {
@@ -145,12 +146,14 @@ int main(int argc, char** argv) {
     std::vector<double> front;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        auto lines = tts::timePhonemes(tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(text)))),
-                                       1.0, 0.8);
+        const tts::FrontEnd& f = engine.engineTables();
+        auto lines = tts::timePhonemes(
+            f.prosody, f.rules.buildPhonemeList(f.prosody.choosePatterns(f.prosody.tagWords(tts::preprocessText(text, f.abbreviations)))),
+            1.0, 0.8);
         front.push_back(ms(Clock::now() - start));
         if (lines.empty()) return 1;
     }
-    tts::ttsClose();
+    engine.ttsClose();
 
     double o = median(ours), p = median(peer);
     double oMin = *std::min_element(ours.begin(), ours.end()), pMin = *std::min_element(peer.begin(), peer.end());

@@ -30,19 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string exceptions(take(rest));
     std::string text(rest.substr(0, 4000));
 
-    diphone::loadRulesText(rules);
-    diphone::loadExceptionsText(exceptions);
-    if (diphone::exceptionCount() > diphone::maxExceptions) __builtin_trap();
+    diphone::Translator translator;
+    translator.loadRulesText(rules);
+    translator.loadExceptionsText(exceptions);
+    if (translator.exceptionCount() > diphone::maxExceptions) __builtin_trap();
 
     // The rules and exceptions read, on the text given and on the rule file itself.
     for (const std::string* t : {&text, &rules}) {
-        std::string phonetic = diphone::translateText(t->substr(0, 4000));
+        std::string phonetic = translator.translateText(t->substr(0, 4000));
         std::string prepared = diphone::preTranslate(t->substr(0, 4000));
         for (char c : prepared)
             if (c != '\x01' && static_cast<unsigned char>(c) < 32) __builtin_trap();   // no control bytes survive
         auto resolution = diphone::resolveUnits(phonetic, [](const std::string& name) { return name.size() % 2 == 0; });
         (void)resolution;
     }
-    diphone::freeRules();
     return 0;
 }

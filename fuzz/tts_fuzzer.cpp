@@ -15,10 +15,6 @@
 
 #include "platform/message_box.h"
 #include "tts/engine_lines.h"
-#include "tts/letter_to_phoneme.h"
-#include "tts/phoneme_timing.h"
-#include "tts/preprocessing.h"
-#include "tts/prosody.h"
 
 // The loaders' messages have nobody to show them to here.
 void platform::showMessage(const std::string&) {}
@@ -35,28 +31,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto piece = [&](std::size_t i) -> const std::string& { return i < pieces.size() ? pieces[i] : pieces[0]; };
 
-    tts::loadAbbreviationsText(piece(0), "fuzz");
-    tts::loadRuleText(piece(1));
-    tts::loadExceptionText(piece(2));
-    tts::loadProsodyText(piece(3));
-    tts::loadDiphoneListText(piece(4));
-    if (tts::abbreviationCount() > tts::maxAbbreviations || tts::exceptionCount() > tts::maxExceptions ||
-        tts::durationTable().size() > tts::maxDurations || tts::keyTable().size() > tts::maxKeys ||
-        tts::patternTable().size() > tts::maxPatterns)
+    tts::FrontEnd f;
+    f.abbreviations.loadAbbreviationsText(piece(0), "fuzz");
+    f.rules.loadRuleText(piece(1));
+    f.rules.loadExceptionText(piece(2));
+    f.prosody.loadProsodyText(piece(3));
+    f.prosody.loadDiphoneListText(piece(4));
+    if (f.abbreviations.abbreviationCount() > tts::maxAbbreviations || f.rules.exceptionCount() > tts::maxExceptions ||
+        f.prosody.durationTable().size() > tts::maxDurations || f.prosody.keyTable().size() > tts::maxKeys ||
+        f.prosody.patternTable().size() > tts::maxPatterns)
         __builtin_trap();
 
     auto whole = [&] {
         return tts::timePhonemes(
-            tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(pieces.back())))), 2.0, 0.133);
+            f.prosody,
+            f.rules.buildPhonemeList(f.prosody.choosePatterns(f.prosody.tagWords(tts::preprocessText(pieces.back(), f.abbreviations)))),
+            2.0, 0.133);
     };
     std::vector<std::string> lines = whole();
     for (const std::string& line : lines) {
         // Every line is a comment, empty, or starts with a name and a blank.
         if (!line.empty() && line[0] != ';' && line.find(' ') == std::string::npos) __builtin_trap();
     }
-    // Both from the same last phoneme of the utterance before (the text's closing pause).
+    // Both after no phoneme timed before: the tables are this input's alone.
     std::vector<std::string> bySentence, batch;
-    tts::SpeechLines source(pieces.back(), 2.0, 0.133);
+    tts::SpeechLines source(f, pieces.back(), 2.0, 0.133);
     while (source.next(batch)) bySentence.insert(bySentence.end(), batch.begin(), batch.end());
     if (bySentence != whole()) __builtin_trap();
     return 0;

@@ -21,11 +21,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool units = argc > 3 && std::strcmp(argv[3], "--units") == 0;
-    if (!diphone::loadRules(argv[1])) {
+    diphone::Translator translator;
+    if (!translator.loadRules(argv[1])) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    if (!diphone::loadExceptions(argv[2])) {
+    if (!translator.loadExceptions(argv[2])) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);
         return 1;
     }
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string text = formats::isValidUtf8(line) ? formats::utf8ToCp1252(line) : line;
-        std::string phonetic = diphone::translateText(text);
+        std::string phonetic = translator.translateText(text);
         std::cout << line << '\t' << formats::cp1252ToUtf8(phonetic);
         if (units) {
             std::cout << '\t';

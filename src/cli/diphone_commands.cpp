@@ -32,9 +32,9 @@ const Registration registeredUnits(unitsCommand);
 
 std::string coreText(const std::string& bytes) { return formats::isValidUtf8(bytes) ? formats::utf8ToCp1252(bytes) : bytes; }
 
-bool loadConfiguredRules() {
+bool loadConfiguredRules(diphone::Translator& translator) {
     std::string dir = diphone::configuredDiphoneDirectory();
-    if (diphone::loadRules(dir + "regras.rgr") && diphone::loadExceptions(dir + "portug.exc")) return true;
+    if (translator.loadRules(dir + "regras.rgr") && translator.loadExceptions(dir + "portug.exc")) return true;
     std::fprintf(stderr, tr("kalimo: the rules cannot be read from %s (regras.rgr, portug.exc)\n"),
                  platform::hostPath(dir).c_str());
     return false;
@@ -42,8 +42,9 @@ bool loadConfiguredRules() {
 
 int translate(const Invocation& in) {
     if (in.args.size() != 1) return usageError(translateCommand, tr("give the text as one argument (in quotes)"));
-    if (!loadConfiguredRules()) return 1;
-    std::printf("%s\n", formats::cp1252ToUtf8(diphone::translateText(coreText(in.args[0]))).c_str());
+    diphone::Translator translator;
+    if (!loadConfiguredRules(translator)) return 1;
+    std::printf("%s\n", formats::cp1252ToUtf8(translator.translateText(coreText(in.args[0]))).c_str());
     return 0;
 }
 
@@ -60,9 +61,11 @@ int units(const Invocation& in) {
     platform::setEnvironment("KALIMO_CONSOLE", "headless");
     platform::setEnvironment("KALIMO_AUDIO", "none");
     if (!platform::startUp(in.argc, in.argv)) return 2;
-    if (int code = diphone::openDiphoneDatabase(); code != 0) {
+    // The voice of the settings' default speed, opened for its index alone.
+    diphone::DiphoneSynthesizer voice;
+    if (int code = voice.openDiphoneDatabase(); code != 0) {
         std::fprintf(stderr, tr("kalimo units: the diphone database %s cannot be opened (code %d)\n"),
-                     diphone::databaseName().c_str(), code);
+                     voice.databaseName().c_str(), code);
         return 1;
     }
     std::map<std::string, long> wordsNeeding;
@@ -70,18 +73,17 @@ int units(const Invocation& in) {
     diphone::forEachListedWord(list, [&](const std::string& word) {
         ++count;
         std::set<std::string> seen;
-        for (const std::string& name : diphone::unitsNeeded(diphone::translateText(word)))
+        for (const std::string& name : diphone::unitsNeeded(voice.translateText(word)))
             if (name[0] == '$' && seen.insert(name).second) ++wordsNeeding[name];
     });
     std::vector<std::pair<long, std::string>> rows;
     for (const auto& row : diphone::rankByWords(wordsNeeding))
-        if (all || !diphone::unitExists(row.second)) rows.push_back(row);
+        if (all || !voice.unitExists(row.second)) rows.push_back(row);
     std::printf(tr("%ld words, %zu units needed, %zu %s\n"), count, wordsNeeding.size(), rows.size(),
                 all ? tr("listed") : tr("missing from the database"));
     for (const auto& [n, name] : rows)
         std::printf("%8ld  %6.3f %%  %s%s\n", n, 100.0 * static_cast<double>(n) / static_cast<double>(std::max(count, 1L)),
-                    name.c_str(), all && !diphone::unitExists(name) ? tr("  (missing)") : "");
-    diphone::closeDiphoneDatabase();
+                    name.c_str(), all && !voice.unitExists(name) ? tr("  (missing)") : "");
     return 0;
 }
 }  // namespace

@@ -14,9 +14,6 @@
 #include "platform/wave_out.h"
 #include "tts/engine.h"
 #include "tts/engine_lines.h"
-#include "tts/letter_to_phoneme.h"
-#include "tts/preprocessing.h"
-#include "tts/prosody.h"
 
 namespace cli {
 
@@ -96,8 +93,9 @@ bool loadFile(bool loaded, const std::string& file) {
 int preprocess(const Invocation& in) {
     Options o;
     if (int code = parse(preprocessCommand, in, false, o)) return code;
-    if (!loadFile(tts::loadAbbreviations(o.data + "portug.abr"), o.data + "portug.abr")) return 1;
-    std::printf("%s\n", formats::cp1252ToUtf8(tts::preprocessText(o.text)).c_str());
+    tts::Abbreviations abbreviations;
+    if (!loadFile(abbreviations.loadAbbreviations(o.data + "portug.abr"), o.data + "portug.abr")) return 1;
+    std::printf("%s\n", formats::cp1252ToUtf8(tts::preprocessText(o.text, abbreviations)).c_str());
     return 0;
 }
 
@@ -106,15 +104,16 @@ int pho(const Invocation& in) {
     if (int code = parse(phoCommand, in, true, o)) return code;
     std::string base = o.data + "portug";
     // Each load reports its own failure; the prosody file's loader shows what is wrong in it.
-    if (!loadFile(tts::loadRuleFile(base + ".nrl"), base + ".nrl") ||
-        !loadFile(tts::loadExceptionFile(base + ".exc"), base + ".exc") ||
-        !loadFile(tts::loadAbbreviations(base + ".abr"), base + ".abr") ||
-        !loadFile(tts::loadProsody(base + ".pro"), base + ".pro") ||
-        !loadFile(tts::loadDiphoneList(base + ".dfn"), base + ".dfn"))
+    tts::FrontEnd frontEnd;
+    if (!loadFile(frontEnd.rules.loadRuleFile(base + ".nrl"), base + ".nrl") ||
+        !loadFile(frontEnd.rules.loadExceptionFile(base + ".exc"), base + ".exc") ||
+        !loadFile(frontEnd.abbreviations.loadAbbreviations(base + ".abr"), base + ".abr") ||
+        !loadFile(frontEnd.prosody.loadProsody(base + ".pro"), base + ".pro") ||
+        !loadFile(frontEnd.prosody.loadDiphoneList(base + ".dfn"), base + ".dfn"))
         return 1;
     tts::EngineFactors factors = tts::factorsFor(o.speed, o.pitch);
     // The lines the engine speaks, as it makes them: a sentence at a time.
-    tts::SpeechLines source(o.text, factors.pitch, factors.duration);
+    tts::SpeechLines source(frontEnd, o.text, factors.pitch, factors.duration);
     std::vector<std::string> lines;
     while (source.next(lines)) {
         std::string out;
@@ -129,12 +128,15 @@ int speakTts(const Invocation& in) {
     // Into a file the engine writes the samples itself; nothing sounds.
     if (!startSoundOutput(in, "", o.output.empty())) return 2;
     console::startUp();
-    if (!tts::ttsOpen(0, o.speed, o.pitch, platform::corePath(o.output))) {
-        std::fprintf(stderr, tr("kalimo tts: the engine cannot start: %s\n"), tts::engineOpenFailure().c_str());
-        platform::exitProgram(1);
+    {
+        tts::Engine engine;
+        if (!engine.ttsOpen(0, o.speed, o.pitch, platform::corePath(o.output))) {
+            std::fprintf(stderr, tr("kalimo tts: the engine cannot start: %s\n"), engine.engineOpenFailure().c_str());
+            platform::exitProgram(1);
+        }
+        engine.ttsSpeak(o.text);
+        engine.ttsClose();
     }
-    tts::ttsSpeak(o.text);
-    tts::ttsClose();
     // Nothing heard is no success; why is on stderr already.
     platform::exitProgram(platform::soundCardMissing().empty() ? 0 : 1);
 }

@@ -26,19 +26,6 @@ namespace {
 constexpr std::size_t imageSize = 64000;
 constexpr std::size_t headerSize = formats::wavHeaderSize;
 
-struct Database {
-    std::string name = "DIFONES2";
-    std::string letters, diphones;   // directories with a trailing separator
-    SpeedSettings settings;
-    std::vector<IndexRecord> index;
-    std::FILE* data = nullptr;
-    std::vector<std::uint8_t> image;   // the output image, allocated while open
-    std::size_t writePosition = headerSize;
-    std::minstd_rand noise{88};
-    bool leadToTrim = false;   // this phrase starts an utterance: its first image starts at its first sound
-};
-Database db;
-
 std::string host(const std::string& cp1252Path) { return platform::hostPath(cp1252Path); }
 
 // A directory of section "TRADUTOR" of the Windows directory's file, with a trailing
@@ -52,24 +39,72 @@ std::string directorySetting(const char* key, const char* installedFolder) {
     return value;
 }
 
-bool loadIndex(const std::string& path) {
+}  // namespace
+
+struct OpenDatabase {
+    OpenDatabase(const SpeedSettings& speed, std::minstd_rand& bursts) : settings(speed), noise(bursts) {}
+    ~OpenDatabase() {
+        if (data) std::fclose(data);
+    }
+    OpenDatabase(const OpenDatabase&) = delete;
+    OpenDatabase& operator=(const OpenDatabase&) = delete;
+
+    const SpeedSettings& settings;   // the voice's, which a later speed may change
+    std::string name, letters, diphones;   // directories with a trailing separator
+    std::vector<IndexRecord> index;
+    std::FILE* data = nullptr;
+    Translator translator;
+    std::vector<std::uint8_t> image;   // the output image, allocated once all of it opened
+    std::size_t writePosition = headerSize;
+    std::minstd_rand& noise;   // the voice's, which runs on from one opening to the next
+    bool leadToTrim = false;   // this phrase starts an utterance: its first image starts at its first sound
+
+    bool loadIndex(const std::string& path);
+    const IndexRecord* findRecord(const std::string& name) const;
+    void trimLead();
+    void flushOutput();
+    std::size_t reserveOutput(std::size_t n);
+    void append(const std::uint8_t* samples, std::size_t n);
+    void appendSilence(int samples);
+    void appendNoise();
+    bool appendUnit(const std::string& name, int mode, double factor);
+    bool appendLetterSound(const std::string& name);
+};
+
+namespace {
+// Plays what the walk over a phonetic string asks for into the output image.
+class Player : public UnitSink {
+public:
+    explicit Player(OpenDatabase& db) : db_(db) {}
+    bool play(const std::string& name, int mode, double factor) override {
+        return name[0] == '_' ? db_.appendLetterSound(name) : db_.appendUnit(name, mode, factor);
+    }
+    void noise(const std::string&) override { db_.appendNoise(); }
+    void silence(int samples) override { db_.appendSilence(samples); }
+
+private:
+    OpenDatabase& db_;
+};
+}  // namespace
+
+bool OpenDatabase::loadIndex(const std::string& path) {
     std::FILE* f = std::fopen(host(path).c_str(), "rb");
     if (!f) return false;
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
-    db.index = decodeIndex(bytes);
+    index = decodeIndex(bytes);
     return true;
 }
 
-const IndexRecord* findRecord(const std::string& name) {
+const IndexRecord* OpenDatabase::findRecord(const std::string& name) const {
     // Halving over the records, which are sorted by name in byte order.
-    std::size_t low = 0, high = db.index.size();
+    std::size_t low = 0, high = index.size();
     while (low < high) {
         std::size_t middle = low + (high - low) / 2;
-        int order = db.index[middle].name.compare(name);
-        if (order == 0) return &db.index[middle];
+        int order = index[middle].name.compare(name);
+        if (order == 0) return &index[middle];
         if (order < 0) low = middle + 1;
         else high = middle;
     }
@@ -83,46 +118,46 @@ const IndexRecord* findRecord(const std::string& name) {
 constexpr std::uint64_t utteranceQuietMs = 50;
 constexpr std::size_t leadKept = 55;   // 5 ms
 
-void trimLead() {
-    const auto begin = db.image.begin() + static_cast<std::ptrdiff_t>(headerSize);
-    const auto end = db.image.begin() + static_cast<std::ptrdiff_t>(db.writePosition);
+void OpenDatabase::trimLead() {
+    const auto begin = image.begin() + static_cast<std::ptrdiff_t>(headerSize);
+    const auto end = image.begin() + static_cast<std::ptrdiff_t>(writePosition);
     const auto sound = std::find_if(begin, end, [](std::uint8_t v) { return v < 127 || v > 129; });
     if (sound == end || sound - begin <= static_cast<std::ptrdiff_t>(leadKept)) return;
     const auto from = sound - static_cast<std::ptrdiff_t>(leadKept);
     std::copy(from, end, begin);
-    db.writePosition -= static_cast<std::size_t>(from - begin);
+    writePosition -= static_cast<std::size_t>(from - begin);
 }
 
-void flushOutput() {
-    if (db.writePosition <= headerSize || db.image.empty()) return;
-    if (db.leadToTrim) {
+void OpenDatabase::flushOutput() {
+    if (writePosition <= headerSize || image.empty()) return;
+    if (leadToTrim) {
         trimLead();
-        db.leadToTrim = false;
+        leadToTrim = false;
     }
-    formats::buildWavHeader(db.image.data(), static_cast<std::uint32_t>(db.writePosition - headerSize), 11025, 8, 1);
-    sound::playImageAndWait(db.image.data(), db.writePosition);
-    db.writePosition = headerSize;
+    formats::buildWavHeader(image.data(), static_cast<std::uint32_t>(writePosition - headerSize), 11025, 8, 1);
+    sound::playImageAndWait(image.data(), writePosition);
+    writePosition = headerSize;
 }
 
 // Room for n more samples: a full image is played (and waited for) first. Returns how
 // many of the n fit, so nothing is ever written past the image.
-std::size_t reserveOutput(std::size_t n) {
-    if (db.image.empty()) return 0;
-    if (db.writePosition + n >= imageSize) {
+std::size_t OpenDatabase::reserveOutput(std::size_t n) {
+    if (image.empty()) return 0;
+    if (writePosition + n >= imageSize) {
         flushOutput();
         sound::waitWhileSpeaking();
     }
-    return std::min(n, imageSize - 1 - db.writePosition);
+    return std::min(n, imageSize - 1 - writePosition);
 }
 
-void append(const std::uint8_t* samples, std::size_t n) {
+void OpenDatabase::append(const std::uint8_t* samples, std::size_t n) {
     if (n == 0) return;
     n = reserveOutput(n);
-    std::memcpy(db.image.data() + db.writePosition, samples, n);
-    db.writePosition += n;
+    std::memcpy(image.data() + writePosition, samples, n);
+    writePosition += n;
 }
 
-void appendSilence(int samples) {
+void OpenDatabase::appendSilence(int samples) {
     static const std::uint8_t block[100] = {128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
                                             128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
                                             128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128,
@@ -133,39 +168,39 @@ void appendSilence(int samples) {
     for (int i = 0; i < samples / 100; ++i) append(block, 100);
 }
 
-void appendNoise() {
+void OpenDatabase::appendNoise() {
     std::uint8_t burst[300];
-    for (std::uint8_t& b : burst) b = static_cast<std::uint8_t>(88 + db.noise() % 80);
+    for (std::uint8_t& b : burst) b = static_cast<std::uint8_t>(88 + noise() % 80);
     append(burst, sizeof burst);
 }
 
-bool appendUnit(const std::string& name, int mode, double factor) {
-    const IndexRecord* record = findRecord(name);
-    if (!record || !db.data) return false;
+bool OpenDatabase::appendUnit(const std::string& unit, int mode, double factor) {
+    const IndexRecord* record = findRecord(unit);
+    if (!record || !data) return false;
     long k = record->samples;
     // An unstressed unit loses its tail, but keeps at least `keep` samples (or all of a shorter one).
-    if (mode < 2 && name.size() > 2) {
-        long cut = k - db.settings.cut;
-        if (cut < db.settings.keep) cut = std::min<long>(k, db.settings.keep);
+    if (mode < 2 && unit.size() > 2) {
+        long cut = k - settings.cut;
+        if (cut < settings.keep) cut = std::min<long>(k, settings.keep);
         k = cut;
     }
     auto m = static_cast<std::size_t>(std::max(0.0, static_cast<double>(k) * factor));
     std::vector<std::uint8_t> samples(m);
     // The database cut short under the open voice: what it no longer gives is a beep.
-    const bool placed = std::fseek(db.data, static_cast<long>(record->offset), SEEK_SET) == 0;
-    if (placed) samples.resize(std::fread(samples.data(), 1, m, db.data));
+    const bool placed = std::fseek(data, static_cast<long>(record->offset), SEEK_SET) == 0;
+    if (placed) samples.resize(std::fread(samples.data(), 1, m, data));
     if (!placed || samples.size() < m) {
-        std::clearerr(db.data);
+        std::clearerr(data);
         flushOutput();
-        sound::missingSound(db.diphones + db.name + ".DIF");
+        sound::missingSound(diphones + name + ".DIF");
         return true;
     }
     append(samples.data(), samples.size());
     return true;
 }
 
-bool appendLetterSound(const std::string& name) {
-    const std::string path = db.letters + name + ".wav";
+bool OpenDatabase::appendLetterSound(const std::string& recording) {
+    const std::string path = letters + recording + ".wav";
     std::FILE* f = std::fopen(host(path).c_str(), "rb");
     if (!f) {
         // A character's recording gone: the beep in its place.
@@ -187,18 +222,10 @@ bool appendLetterSound(const std::string& name) {
     return ok;
 }
 
-// Plays what the walk over a phonetic string asks for into the output image.
-class Player : public UnitSink {
-public:
-    bool play(const std::string& name, int mode, double factor) override {
-        return name[0] == '_' ? appendLetterSound(name) : appendUnit(name, mode, factor);
-    }
-    void noise(const std::string&) override { appendNoise(); }
-    void silence(int samples) override { appendSilence(samples); }
-};
-}  // namespace
+DiphoneSynthesizer::DiphoneSynthesizer() = default;
+DiphoneSynthesizer::~DiphoneSynthesizer() = default;
 
-void applySpeedSettings(int speed) {
+void DiphoneSynthesizer::applySpeedSettings(int speed) {
     std::string n = std::to_string(speed);
     auto value = [&](const char* key) { return settings::readConfig("SINTETIZADOR", key + n); };
     // Numbers out of their range are told and replaced: see settings/setting_ranges.h.
@@ -209,13 +236,13 @@ void applySpeedSettings(int speed) {
         std::string v = value(key);
         return !v.empty() && v[0] != 'N' && v[0] != 'n';
     };
-    db.name = value("DIFONES").substr(0, 8);
-    db.settings.cut = number("CORTEFON");
-    db.settings.keep = number("SOBRAFON");
-    db.settings.wordPause = number("INTERPAL");
-    db.settings.letters = settings::nativePath(value("LETRAS"));
-    if (!db.settings.letters.empty() && db.settings.letters.back() != platform::pathSeparator)
-        db.settings.letters += platform::pathSeparator;
+    name_ = value("DIFONES").substr(0, 8);
+    settings_.cut = number("CORTEFON");
+    settings_.keep = number("SOBRAFON");
+    settings_.wordPause = number("INTERPAL");
+    settings_.letters = settings::nativePath(value("LETRAS"));
+    if (!settings_.letters.empty() && settings_.letters.back() != platform::pathSeparator)
+        settings_.letters += platform::pathSeparator;
     audio::wavSwitches().wavCutSpeech = on("CORTAFALA");
     audio::wavSwitches().wavRapid = on("RAPIDINHO");
     sound::state().punctuationPauses.fullStop = number("PAUSAPONTO");
@@ -223,47 +250,63 @@ void applySpeedSettings(int speed) {
     sound::state().punctuationPauses.colon = number("PAUSADOISPONTOS");
 }
 
-int openDiphoneDatabase() {
+// What fails to open stays until the closing, as far as it came; only a database
+// opened whole speaks.
+int DiphoneSynthesizer::openDiphoneDatabase() {
     closeDiphoneDatabase();
-    db.letters = configuredLettersDirectory();
-    if (!platform::isDirectory(db.letters)) return 1;
+    open_ = std::make_unique<OpenDatabase>(settings_, noise_);
+    OpenDatabase& db = *open_;
+    db.name = name_;
+    letters_ = configuredLettersDirectory();
+    if (!platform::isDirectory(letters_)) return 1;
     // Numbers and letters said at the pace of the words around them, where the
     // speed has its own set; a set that is missing leaves the common one.
-    if (!db.settings.letters.empty() && platform::isDirectory(db.settings.letters)) db.letters = db.settings.letters;
+    if (!settings_.letters.empty() && platform::isDirectory(settings_.letters)) letters_ = settings_.letters;
+    db.letters = letters_;
     db.diphones = configuredDiphoneDirectory();
     if (!platform::isDirectory(db.diphones)) return 1;
-    if (db.name.empty() || !loadIndex(db.diphones + db.name + ".IND")) return 1;
+    if (db.name.empty() || !db.loadIndex(db.diphones + db.name + ".IND")) return 1;
     db.data = std::fopen(host(db.diphones + db.name + ".DIF").c_str(), "rb");
     if (!db.data) return 1;
-    if (!loadRules(db.diphones + "regras.rgr") || !loadExceptions(db.diphones + "portug.exc")) return 2;
+    if (!db.translator.loadRules(db.diphones + "regras.rgr") || !db.translator.loadExceptions(db.diphones + "portug.exc"))
+        return 2;
     db.image.assign(imageSize, 128);
-    db.writePosition = headerSize;
     return 0;
 }
 
-void closeDiphoneDatabase() {
-    db.image.clear();
-    db.image.shrink_to_fit();
-    freeRules();
-    if (db.data) std::fclose(db.data);
-    db.data = nullptr;
-    db.index.clear();
+void DiphoneSynthesizer::closeDiphoneDatabase() { open_.reset(); }
+
+void DiphoneSynthesizer::speakPhonetic(const std::string& phonetic, int) {
+    if (!open_ || open_->image.empty()) return;
+    open_->writePosition = headerSize;
+    open_->leadToTrim = audio::wavQuietFor(utteranceQuietMs);
+    Player player(*open_);
+    walkPhonetic(phonetic, player, settings_.wordPause);
+    open_->flushOutput();
 }
 
-void speakPhonetic(const std::string& phonetic, int) {
-    if (db.image.empty()) return;
-    db.writePosition = headerSize;
-    db.leadToTrim = audio::wavQuietFor(utteranceQuietMs);
-    Player player;
-    walkPhonetic(phonetic, player, db.settings.wordPause);
-    flushOutput();
+std::string DiphoneSynthesizer::translateText(const std::string& text) const {
+    return open_ ? open_->translator.translateText(text) : Translator().translateText(text);
 }
 
-const std::string& databaseName() { return db.name; }
+bool DiphoneSynthesizer::unitExists(const std::string& name) const { return open_ && open_->findRecord(name) != nullptr; }
+
+DiphoneSynthesizer& builtInVoice() {
+    static DiphoneSynthesizer voice;
+    return voice;
+}
+
+void applySpeedSettings(int speed) { builtInVoice().applySpeedSettings(speed); }
+int openDiphoneDatabase() { return builtInVoice().openDiphoneDatabase(); }
+void closeDiphoneDatabase() { builtInVoice().closeDiphoneDatabase(); }
+void speakPhonetic(const std::string& phonetic, int mode) { builtInVoice().speakPhonetic(phonetic, mode); }
+std::string translateText(const std::string& text) { return builtInVoice().translateText(text); }
+const std::string& databaseName() { return builtInVoice().databaseName(); }
+const std::string& lettersDirectory() { return builtInVoice().lettersDirectory(); }
+const SpeedSettings& speedSettings() { return builtInVoice().speedSettings(); }
+bool unitExists(const std::string& name) { return builtInVoice().unitExists(name); }
+
 std::string configuredLettersDirectory() { return directorySetting("dirLetras", "letras"); }
 std::string configuredDiphoneDirectory() { return directorySetting("DIRDIFONES", "difones"); }
-const std::string& lettersDirectory() { return db.letters; }
-const SpeedSettings& speedSettings() { return db.settings; }
-bool unitExists(const std::string& name) { return findRecord(name) != nullptr; }
 
 }  // namespace diphone

@@ -7,25 +7,11 @@
 // tones are found.
 #pragma once
 
+#include <memory>
+#include <random>
 #include <string>
 
 namespace diphone {
-
-// Reads the "SINTETIZADOR" settings of speed 1..5.
-void applySpeedSettings(int speed);
-// 0 on success; 1 when a directory is missing or the index or data file cannot be
-// opened; 2 when the rule or exception file cannot be loaded.
-int openDiphoneDatabase();
-void closeDiphoneDatabase();
-// Speaks a phonetic string; returns when it has been played or a key stopped it.
-void speakPhonetic(const std::string& phonetic, int mode);
-
-const std::string& databaseName();
-// The directories as configured now (what opening will use), with a trailing separator.
-std::string configuredLettersDirectory();
-std::string configuredDiphoneDirectory();
-// With a trailing separator.
-const std::string& lettersDirectory();
 
 struct SpeedSettings {
     int cut = 400;        // samples cut from the end of unstressed units
@@ -33,8 +19,61 @@ struct SpeedSettings {
     int wordPause = 100;  // samples of silence between words
     std::string letters;  // the speed's own recordings (LETRASn), said at its rate; empty: none
 };
+
+struct OpenDatabase;   // the index, the data file, the translator and the output image
+
+// One diphone voice: the speed's settings and, from its opening to its closing, its
+// database, its translator (rules and exceptions of the diphone directory) and its
+// output image. Closing lets all of that go; the next opening loads them afresh.
+class DiphoneSynthesizer {
+public:
+    DiphoneSynthesizer();
+    ~DiphoneSynthesizer();
+    DiphoneSynthesizer(const DiphoneSynthesizer&) = delete;
+    DiphoneSynthesizer& operator=(const DiphoneSynthesizer&) = delete;
+
+    // Reads the "SINTETIZADOR" settings of speed 1..5.
+    void applySpeedSettings(int speed);
+    // 0 on success; 1 when a directory is missing or the index or data file cannot be
+    // opened; 2 when the rule or exception file cannot be loaded.
+    int openDiphoneDatabase();
+    void closeDiphoneDatabase();
+    // Speaks a phonetic string; returns when it has been played or a key stopped it.
+    void speakPhonetic(const std::string& phonetic, int mode);
+    // The phonetic string of a text, by the rules and exceptions opened with the voice.
+    std::string translateText(const std::string& text) const;
+
+    const std::string& databaseName() const { return name_; }
+    // With a trailing separator: where the last opening found the letters.
+    const std::string& lettersDirectory() const { return letters_; }
+    const SpeedSettings& speedSettings() const { return settings_; }
+    // Whether the open database holds a unit of that (upper-case) name.
+    bool unitExists(const std::string& name) const;
+
+private:
+    std::string name_ = "DIFONES2";
+    SpeedSettings settings_;
+    std::string letters_;
+    std::minstd_rand noise_{88};   // the bursts that stand in for missing units
+    std::unique_ptr<OpenDatabase> open_;
+};
+
+// The voice the speech layer speaks with: speechInit applies its speed and opens it,
+// speechDone closes it. The operations below are this voice's.
+DiphoneSynthesizer& builtInVoice();
+
+void applySpeedSettings(int speed);
+int openDiphoneDatabase();
+void closeDiphoneDatabase();
+void speakPhonetic(const std::string& phonetic, int mode);
+std::string translateText(const std::string& text);
+const std::string& databaseName();
+const std::string& lettersDirectory();
 const SpeedSettings& speedSettings();
-// Whether the open database holds a unit of that (upper-case) name.
 bool unitExists(const std::string& name);
+
+// The directories as configured now (what opening will use), with a trailing separator.
+std::string configuredLettersDirectory();
+std::string configuredDiphoneDirectory();
 
 }  // namespace diphone

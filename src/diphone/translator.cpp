@@ -77,12 +77,6 @@ struct Exception {   // palavra_alias
     std::string word, replacement;
 };
 
-struct Tables {
-    std::array<std::vector<Rule>, chainCount> chains;
-    std::vector<Exception> exceptions;   // sorted by word, byte order
-};
-Tables tables;
-
 int chainOf(char c) {
     int code = static_cast<unsigned char>(c);
     return (code >= firstChain && code <= lastChain) ? code - firstChain : -1;
@@ -159,19 +153,19 @@ bool nextWord(const std::string& text, std::size_t& pos, Word& word) {
     return true;
 }
 
-const Exception* findException(const std::string& word) {
-    auto it = std::lower_bound(tables.exceptions.begin(), tables.exceptions.end(), word,
+const Exception* findException(const std::vector<Exception>& exceptions, const std::string& word) {
+    auto it = std::lower_bound(exceptions.begin(), exceptions.end(), word,
                                [](const Exception& e, const std::string& w) { return e.word < w; });
-    return (it != tables.exceptions.end() && it->word == word) ? &*it : nullptr;
+    return (it != exceptions.end() && it->word == word) ? &*it : nullptr;
 }
 
 // Replaces the word from the exception list; a final s or m (plurals, verb endings)
 // is set aside, one letter at a time, until the rest is found.
-void applyExceptions(Word& word) {
+void applyExceptions(const std::vector<Exception>& exceptions, Word& word) {
     std::string stem = word.text;
     std::string suffix;
     while (!stem.empty()) {
-        if (const Exception* hit = findException(stem)) {
+        if (const Exception* hit = findException(exceptions, stem)) {
             std::string replaced = hit->replacement + suffix;
             if (replaced.size() > maxWordLength) replaced.resize(maxWordLength);
             word.text = std::move(replaced);
@@ -312,7 +306,7 @@ bool focusMatches(const std::string& focus, const std::string& w, std::size_t p)
     return true;
 }
 
-void applyRules(const std::string& w, std::string& out) {
+void applyRules(const std::array<std::vector<Rule>, chainCount>& chains, const std::string& w, std::string& out) {
     out += '[';
     std::size_t p = 0;
     while (p < w.size()) {
@@ -322,7 +316,7 @@ void applyRules(const std::string& w, std::string& out) {
         std::size_t step = 1;
         int chain = chainOf(c);
         if (chain >= 0) {
-            for (const Rule& rule : tables.chains[chain]) {
+            for (const Rule& rule : chains[chain]) {
                 if (focusMatches(rule.focus, w, p) && leftMatches(rule.left, w, static_cast<long>(p) - 1) &&
                     rightMatches(rule.right, w, static_cast<long>(p + rule.focus.size()), isUpperVowel(w[p]))) {
                     unit = rule.output;
@@ -344,44 +338,55 @@ void applyRules(const std::string& w, std::string& out) {
 
 }  // namespace
 
+struct TranslatorTables {
+    std::array<std::vector<Rule>, chainCount> chains;
+    std::vector<Exception> exceptions;   // sorted by word, byte order
+};
+
+Translator::Translator() : tables_(std::make_unique<TranslatorTables>()) {}
+Translator::~Translator() = default;
+Translator::Translator(Translator&&) noexcept = default;
+Translator& Translator::operator=(Translator&&) noexcept = default;
+
 // ---- loading --------------------------------------------------------------------------
 
-void freeRules() {
-    for (auto& chain : tables.chains) {
+void Translator::freeRules() {
+    for (auto& chain : tables_->chains) {
         chain.clear();
         chain.shrink_to_fit();
     }
 }
 
-void loadRulesText(std::string_view text) {
+void Translator::loadRulesText(std::string_view text) {
     freeRules();
-    tables.exceptions.clear();
-    forEachLine(text, [](std::string_view rest) {
+    tables_->exceptions.clear();
+    forEachLine(text, [this](std::string_view rest) {
         Rule rule;
         if (takePart(rest, '(', rule.left, maxContextLength) && takePart(rest, ')', rule.focus, maxContextLength) &&
             takePart(rest, '=', rule.right, maxContextLength))
             takePart(rest, '|', rule.output, maxOutputLength);
         if (rule.focus.empty()) return true;
         int chain = chainOf(rule.focus[0]);
-        if (chain >= 0) tables.chains[chain].push_back(std::move(rule));
+        if (chain >= 0) tables_->chains[chain].push_back(std::move(rule));
         return true;
     });
 }
 
-bool loadRules(const std::string& path) {
+bool Translator::loadRules(const std::string& path) {
     std::string contents;
     if (!readFile(path, contents)) {
         freeRules();
-        tables.exceptions.clear();
+        tables_->exceptions.clear();
         return false;
     }
     loadRulesText(contents);
     return true;
 }
 
-void loadExceptionsText(std::string_view text) {
-    tables.exceptions.clear();
-    forEachLine(text, [](std::string_view line) {
+void Translator::loadExceptionsText(std::string_view text) {
+    std::vector<Exception>& exceptions = tables_->exceptions;
+    exceptions.clear();
+    forEachLine(text, [&exceptions](std::string_view line) {
         if (line.empty()) return true;
         Exception e;
         std::size_t eq = line.find('=');
@@ -393,31 +398,31 @@ void loadExceptionsText(std::string_view text) {
             std::string_view rest = line.substr(eq + 1);
             e.replacement.assign(rest.substr(0, rest.find('|')));
         }
-        tables.exceptions.push_back(std::move(e));
-        return tables.exceptions.size() < maxExceptions;
+        exceptions.push_back(std::move(e));
+        return exceptions.size() < maxExceptions;
     });
     // Byte order; for a word written twice the first line wins.
-    std::stable_sort(tables.exceptions.begin(), tables.exceptions.end(),
+    std::stable_sort(exceptions.begin(), exceptions.end(),
                      [](const Exception& a, const Exception& b) { return a.word < b.word; });
 }
 
-bool loadExceptions(const std::string& path) {
+bool Translator::loadExceptions(const std::string& path) {
     std::string contents;
     if (!readFile(path, contents)) {
-        tables.exceptions.clear();
+        tables_->exceptions.clear();
         return false;
     }
     loadExceptionsText(contents);
     return true;
 }
 
-std::size_t ruleCount() {
+std::size_t Translator::ruleCount() const {
     std::size_t n = 0;
-    for (const auto& chain : tables.chains) n += chain.size();
+    for (const auto& chain : tables_->chains) n += chain.size();
     return n;
 }
 
-std::size_t exceptionCount() { return tables.exceptions.size(); }
+std::size_t Translator::exceptionCount() const { return tables_->exceptions.size(); }
 
 // ---- translation ----------------------------------------------------------------------
 
@@ -539,16 +544,16 @@ void markStress(std::string& w, bool accented, int vowels) {
     if (state == State::InnerIU) w[0] = upper(w[0]);
 }
 
-std::string translateText(const std::string& text) {
+std::string Translator::translateText(const std::string& text) const {
     const std::string prepared = preTranslate(text);
     std::string out;
     std::size_t pos = 0;
     Word word;
     while (nextWord(prepared, pos, word)) {
-        applyExceptions(word);
+        applyExceptions(tables_->exceptions, word);
         markStress(word.text, word.accented, word.vowels);
         if (spelled(word.text)) spellWord(word.text, out);
-        else applyRules(word.text, out);
+        else applyRules(tables_->chains, word.text, out);
     }
     return out;
 }

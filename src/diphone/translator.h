@@ -18,12 +18,12 @@
 // A rule's output is one unit; a character no rule covers gives " /_" + the
 // character upper-cased; a spelled character gives "[ /_" c "]".
 //
-// State: the rule table (64 chains, one per first focus character from ' ' to '_')
-// and the sorted exception list, filled by the loaders and read by translateText.
-// One thread only.
+// A translator's state: the rule table (64 chains, one per first focus character from
+// ' ' to '_') and the sorted exception list. One thread only.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,24 +37,44 @@ constexpr std::size_t maxExceptions = 15000;   // pairs read; the rest of the fi
 constexpr std::size_t maxWordLength = 255;     // a longer run of word characters is cut into words
 constexpr char unmappedMark = '\x01';          // stands for a character the translator cannot read
 
-// Rule file, one rule a line: left "(" focus ")" right "=" output "|" comment.
-// Besides the letter classes, a "!" in the right context asks that the focus begin
-// with the word's stressed vowel (it moves nothing). Starts from an empty rule table and an empty exception list. False when the file
-// cannot be opened (the tables are then empty).
-bool loadRules(const std::string& path);
-// The same from the text of a rule file.
-void loadRulesText(std::string_view text);
+struct TranslatorTables;   // the rule chains and the sorted exception list
 
-// Exception file, one pair a line: word "=" replacement "|" comment. Starts from an
-// empty list. False when the file cannot be opened.
-bool loadExceptions(const std::string& path);
-void loadExceptionsText(std::string_view text);
+// One translator: its rule table and exception list, filled by the loaders and read by
+// translateText. The diphone synthesizer holds the one it speaks with.
+class Translator {
+public:
+    Translator();
+    ~Translator();
+    Translator(Translator&&) noexcept;
+    Translator& operator=(Translator&&) noexcept;
 
-// Empties the rule table.
-void freeRules();
+    // Rule file, one rule a line: left "(" focus ")" right "=" output "|" comment.
+    // Besides the letter classes, a "!" in the right context asks that the focus begin
+    // with the word's stressed vowel (it moves nothing). Starts from an empty rule
+    // table and an empty exception list. False when the file cannot be opened (the
+    // tables are then empty).
+    bool loadRules(const std::string& path);
+    // The same from the text of a rule file.
+    void loadRulesText(std::string_view text);
 
-// The phonetic string for a text.
-std::string translateText(const std::string& text);
+    // Exception file, one pair a line: word "=" replacement "|" comment. Starts from an
+    // empty list. False when the file cannot be opened.
+    bool loadExceptions(const std::string& path);
+    void loadExceptionsText(std::string_view text);
+
+    // Empties the rule table.
+    void freeRules();
+
+    // The phonetic string for a text.
+    std::string translateText(const std::string& text) const;
+
+    // Number of rules and exceptions held (for the tools that check the files).
+    std::size_t ruleCount() const;
+    std::size_t exceptionCount() const;
+
+private:
+    std::unique_ptr<TranslatorTables> tables_;
+};
 
 // The steps of translateText, for callers that show or check one of them.
 
@@ -67,9 +87,5 @@ std::string preTranslate(const std::string& text);
 // and `vowels` describe the word as it was read; a word that already holds an
 // upper-case vowel (an exception's choice) is left as it is.
 void markStress(std::string& word, bool accented, int vowels);
-
-// Number of rules and exceptions held (for the tools that check the files).
-std::size_t ruleCount();
-std::size_t exceptionCount();
 
 }  // namespace diphone

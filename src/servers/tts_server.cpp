@@ -1,52 +1,71 @@
 #include "servers/tts_server.h"
 
 #include "formats/codepage.h"
-#include "tts/engine.h"
 
 namespace servers {
 
+namespace {
+std::string voiceName(const tts::Engine& engine) {
+    return formats::cp1252ToUtf8(engine.engineSettings().voiceDatabase) + " (pt-br)";
+}
+}  // namespace
+
 bool TtsServer::open(int voice, int speed, int pitch, const std::string& file) {
     failed_ = false;
-    return tts::ttsOpen(voice, speed, pitch, file);
+    // Opened again without a close (a speed change): the old engine is finished first.
+    engine_.reset();
+    auto engine = std::make_unique<tts::Engine>();
+    const bool opened = engine->ttsOpen(voice, speed, pitch, file);
+    openFailure_ = engine->engineOpenFailure();
+    if (opened) engine_ = std::move(engine);
+    return opened;
 }
 
-void TtsServer::close() { tts::ttsClose(); }
+void TtsServer::close() {
+    if (engine_) engine_->ttsClose();
+    engine_.reset();
+}
 
 bool TtsServer::speak(const std::string& text) {
-    failed_ = !tts::ttsSpeak(text);
+    failed_ = !engine_ || !engine_->ttsSpeak(text);
     return !failed_;
 }
 
-bool TtsServer::busy(int) { return tts::ttsBusy(); }
+bool TtsServer::busy(int) { return engine_ && engine_->ttsBusy(); }
 
-void TtsServer::stop() { tts::ttsStop(); }
+void TtsServer::stop() {
+    if (engine_) engine_->ttsStop();
+}
 
 std::string TtsServer::failure() const {
-    return failed_ ? "the TTS engine's voice can no longer be read: " + tts::ttsLostVoice() : "";
+    if (!failed_) return "";
+    return "the TTS engine's voice can no longer be read: " +
+           (engine_ ? engine_->ttsLostVoice() : std::string("the synthesizer library is not loaded"));
 }
 
 void TtsServer::abandon() {
-    tts::ttsStop();
-    tts::engineClose();
+    if (engine_) engine_->ttsStop();
+    engine_.reset();
     failed_ = false;
 }
 
-std::string TtsServer::openFailure(int) const { return tts::engineOpenFailure(); }
+std::string TtsServer::openFailure(int) const { return openFailure_; }
 
 std::vector<std::string> TtsServer::voices() {
     // One voice, the settings' own: listed when the engine starts with it.
-    std::vector<std::string> names;
-    const bool wasOpen = tts::engineOpen();
-    if (wasOpen || tts::ttsOpen(0, 0, 0, "")) {
-        names.push_back(formats::cp1252ToUtf8(tts::engineSettings().voiceDatabase) + " (pt-br)");
-        if (!wasOpen) tts::engineClose();
-    }
-    return names;
+    if (engine_) return {voiceName(*engine_)};
+    tts::Engine engine;
+    const bool opened = engine.ttsOpen(0, 0, 0, "");
+    openFailure_ = engine.engineOpenFailure();
+    if (!opened) return {};
+    return {voiceName(engine)};
 }
 
 TtsServer& ttsEngine() {
-    static TtsServer server;
-    return server;
+    // Never destroyed: an engine still open when the program ends is not closed after
+    // the synthesizer library's own statics may have gone.
+    static TtsServer* const server = new TtsServer;
+    return *server;
 }
 
 }  // namespace servers

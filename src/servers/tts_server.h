@@ -1,7 +1,10 @@
 // The Portuguese TTS engine as a speech server: one voice, the settings' own.
 #pragma once
 
+#include <memory>
+
 #include "servers/speech_output.h"
+#include "tts/engine.h"
 
 namespace servers {
 
@@ -18,7 +21,10 @@ public:
     std::vector<std::string> voices() override;
 
 private:
-    bool failed_ = false;   // the engine could not say the last text
+    // The engine while it is open: made by open, let go by close and abandon.
+    std::unique_ptr<tts::Engine> engine_;
+    std::string openFailure_;   // why the last open failed
+    bool failed_ = false;       // the engine could not say the last text
 };
 
 TtsServer& ttsEngine();   // kind 3

@@ -1,6 +1,7 @@
 #include "tts/engine.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "audio/wav_player.h"
 #include "console/pumps.h"
@@ -9,11 +10,7 @@
 #include "platform/directory.h"
 #include "platform/platform.h"
 #include "settings/config.h"
-#include "tts/letter_to_phoneme.h"
-#include "tts/mbrola_binding.h"
 #include "tts/minireg.h"
-#include "tts/preprocessing.h"
-#include "tts/prosody.h"
 #include "tts/synthesis.h"
 #include "tts/text.h"
 #include "platform/translation.h"
@@ -28,14 +25,6 @@ constexpr const char* defaultDataDirectory = "\\pelora\\quiratts\\";
 constexpr const char* defaultVoicePath = "c:\\pelora\\quiratts\\br4";
 constexpr const char* defaultBaseName = "portug";
 constexpr std::uint16_t closeWaitMs = 500;
-
-EngineSettings settingsRead;
-bool haveSettings = false;
-std::string outputName;
-std::FILE* output = nullptr;   // file mode while open
-EngineFactors factors;
-std::string lastError, openFailure;
-std::string lostVoice;   // why the voice could no longer be read while speaking
 
 std::string withSeparator(std::string dir) {
     if (dir.empty() || (dir.back() != platform::pathSeparator && dir.back() != '\\')) dir += platform::pathSeparator;
@@ -64,12 +53,14 @@ bool writeHeader(std::FILE* file, std::uint32_t dataLength) {
     return std::fwrite(header, 1, sizeof header, file) == sizeof header;
 }
 
+}  // namespace
+
 // Completes the header of the file spoken into: its data is all that follows it.
-void finishOutputFile() {
-    if (!output) return;
-    std::fclose(output);
-    output = nullptr;
-    std::FILE* file = std::fopen(platform::hostPath(outputName).c_str(), "r+b");
+void Engine::finishOutputFile() {
+    if (!output_) return;
+    std::fclose(output_);
+    output_ = nullptr;
+    std::FILE* file = std::fopen(platform::hostPath(outputName_).c_str(), "r+b");
     if (!file) return;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         long size = std::ftell(file);
@@ -79,22 +70,21 @@ void finishOutputFile() {
     std::fclose(file);
 }
 
-void releaseTables() {
-    releaseRules();
-    releaseDiphoneList();
+void Engine::releaseTables() {
+    frontEnd_.rules.releaseRules();
+    frontEnd_.prosody.releaseDiphoneList();
 }
 
 // Start-up failed past the library: nothing stays loaded.
-bool failOpen(const std::string& why) {
-    openFailure = why;
+bool Engine::failOpen(const std::string& why) {
+    openFailure_ = why;
     releaseTables();
-    mbrola().close_MBR();
-    unloadMbrola();
+    library_.mbrola().close_MBR();
+    library_.unloadMbrola();
     return false;
 }
-}  // namespace
 
-void readEngineSettings() {
+EngineSettings readEngineSettings() {
     EngineSettings s;
     s.voiceDatabase = settings::readConfig(section, "MBROLA_DB");
     s.dataDirectory = settings::readConfig(section, "DIR");
@@ -119,21 +109,22 @@ void readEngineSettings() {
     s.abbreviationFile = base + ".abr";
     s.prosodyFile = base + ".pro";
     s.diphoneListFile = base + ".dfn";
-    settingsRead = s;
-    haveSettings = true;
-}
-
-const EngineSettings& engineSettings() {
-    if (!haveSettings) readEngineSettings();
-    return settingsRead;
+    return s;
 }
 
 EngineFactors factorsFor(int speed, int pitch) { return {(pitch + 11) / 11.0, 0.8 - speed / 15.0}; }
 
-bool ttsOpen(int /*voice*/, int speed, int pitch, const std::string& outputFile) {
+Engine::Engine(EngineSettings settings)
+    : settings_(std::move(settings)),
+      readBuffer_(readSamples),
+      chunkImage_(formats::wavHeaderSize + 2 * static_cast<std::size_t>(readSamples)) {}
+
+Engine::~Engine() { engineClose(); }
+
+bool Engine::ttsOpen(int /*voice*/, int speed, int pitch, const std::string& outputFile) {
     // Opened again without a close (a speed change): the old one is finished first.
     if (engineOpen()) engineClose();
-    const EngineSettings& s = engineSettings();
+    const EngineSettings& s = settings_;
     engineSetOutput(outputFile);
     bool opened = engineInit(s.voiceDatabase, s.ruleFile, s.exceptionFile, s.abbreviationFile, s.prosodyFile,
                              s.diphoneListFile);
@@ -142,20 +133,18 @@ bool ttsOpen(int /*voice*/, int speed, int pitch, const std::string& outputFile)
     return opened;
 }
 
-bool ttsSpeak(const std::string& text) {
-    lostVoice.clear();
-    if (!mbrolaLoaded()) {
-        lostVoice = "the synthesizer library is not loaded";
+bool Engine::ttsSpeak(const std::string& text) {
+    lostVoice_.clear();
+    if (!engineOpen()) {
+        lostVoice_ = "the synthesizer library is not loaded";
         return false;
     }
-    synthesizeText(text, factors.pitch, factors.duration, output, &lostVoice);
+    synthesizeText(text, output_, &lostVoice_);
     wakeUp();
-    return lostVoice.empty();
+    return lostVoice_.empty();
 }
 
-const std::string& ttsLostVoice() { return lostVoice; }
-
-bool ttsBusy() {
+bool Engine::ttsBusy() {
     // No wake-up while it plays: the player's finished blocks wake a waiting loop, and
     // a message posted at every question would end every wait at once, so a loop
     // waiting for the end would never sleep. A key that stops it wakes it (ttsStop).
@@ -166,23 +155,23 @@ bool ttsBusy() {
     return engineBusy();
 }
 
-void ttsStop() {
+void Engine::ttsStop() {
     engineStop();
     wakeUp();
 }
 
-void ttsClose() {
+void Engine::ttsClose() {
     while (ttsBusy()) console::sleepPump(closeWaitMs);
     ttsStop();
     engineClose();
 }
 
-bool engineInit(const std::string& voiceDatabase, const std::string& ruleFile, const std::string& exceptionFile,
-                const std::string& abbreviationFile, const std::string& prosodyFile,
-                const std::string& diphoneListFile) {
-    openFailure.clear();
-    if (!loadMbrola()) {
-        openFailure = platform::tr("the synthesizer library %s cannot be loaded, or lacks one of its %s calls",
+bool Engine::engineInit(const std::string& voiceDatabase, const std::string& ruleFile, const std::string& exceptionFile,
+                        const std::string& abbreviationFile, const std::string& prosodyFile,
+                        const std::string& diphoneListFile) {
+    openFailure_.clear();
+    if (!library_.loadMbrola()) {
+        openFailure_ = platform::tr("the synthesizer library %s cannot be loaded, or lacks one of its %s calls",
                                    {mbrolaLibraryName(), std::to_string(mbrolaEntryPoints)});
         return false;
     }
@@ -193,71 +182,58 @@ bool engineInit(const std::string& voiceDatabase, const std::string& ruleFile, c
     std::string prosody = orDefault(prosodyFile, "portug.pro"), diphones = orDefault(diphoneListFile, "portug.dfn");
 
     std::string path = voicePath(voice);
-    if (mbrola().init_MBR(platform::hostPath(path).c_str()) < 0) {
-        openFailure = platform::tr("the voice %s (%s) cannot be loaded: %s", {shown(voice), shown(path), mbrolaErrorText()});
-        unloadMbrola();
+    if (library_.mbrola().init_MBR(platform::hostPath(path).c_str()) < 0) {
+        openFailure_ = platform::tr("the voice %s (%s) cannot be loaded: %s",
+                                    {shown(voice), shown(path), library_.mbrolaErrorText()});
+        library_.unloadMbrola();
         return false;
     }
-    mbrola().setNoError_MBR(1);
+    library_.mbrola().setNoError_MBR(1);
     releaseTables();
-    if (!loadRuleFile(rules) || !loadExceptionFile(exceptions)) {
-        lastError = fromUtf8("Erro na base de dados de português");
+    if (!frontEnd_.rules.loadRuleFile(rules) || !frontEnd_.rules.loadExceptionFile(exceptions)) {
+        lastError_ = fromUtf8("Erro na base de dados de português");
         return failOpen("the rules " + shown(rules) + " or the exceptions " + shown(exceptions) + " cannot be read");
     }
-    if (!loadAbbreviations(abbreviations)) {
-        lastError = "Erro no arquivo de abreviaturas";
+    if (!frontEnd_.abbreviations.loadAbbreviations(abbreviations)) {
+        lastError_ = "Erro no arquivo de abreviaturas";
         return failOpen("the abbreviations " + shown(abbreviations) + " cannot be read");
     }
-    if (!loadProsody(prosody)) {
-        lastError = fromUtf8("Erro no arquivo de prosódia");
+    if (!frontEnd_.prosody.loadProsody(prosody)) {
+        lastError_ = fromUtf8("Erro no arquivo de prosódia");
         return failOpen("the prosody file " + shown(prosody) + " cannot be read");
     }
-    if (!loadDiphoneList(diphones)) {
-        lastError = fromUtf8("Erro no arquivo de prosódia");
+    if (!frontEnd_.prosody.loadDiphoneList(diphones)) {
+        lastError_ = fromUtf8("Erro no arquivo de prosódia");
         return failOpen("the diphone list " + shown(diphones) + " cannot be read");
     }
-    if (outputName.empty()) return true;
-    std::FILE* file = std::fopen(platform::hostPath(outputName).c_str(), "wb");
-    if (!file) return failOpen("the output file " + shown(outputName) + " cannot be created");
+    if (outputName_.empty()) return true;
+    std::FILE* file = std::fopen(platform::hostPath(outputName_).c_str(), "wb");
+    if (!file) return failOpen("the output file " + shown(outputName_) + " cannot be created");
     if (!writeHeader(file, 0)) {
         std::fclose(file);
-        lastError = fromUtf8("Arquivo de saída não pode ser criado");
-        return failOpen("the output file " + shown(outputName) + " cannot be written");
+        lastError_ = fromUtf8("Arquivo de saída não pode ser criado");
+        return failOpen("the output file " + shown(outputName_) + " cannot be written");
     }
-    output = file;
+    output_ = file;
     return true;
 }
 
-void engineSetOutput(const std::string& outputFile) { outputName = outputFile; }
-
-void engineSetFactors(double pitchFactor, double durationFactor) { factors = {pitchFactor, durationFactor}; }
-
-EngineFactors engineFactors() { return factors; }
-
-bool engineSpeak(const std::string& text) {
-    if (!mbrolaLoaded()) return false;
-    return synthesizeText(text, factors.pitch, factors.duration, output);
+bool Engine::engineSpeak(const std::string& text) {
+    if (!engineOpen()) return false;
+    return synthesizeText(text, output_);
 }
 
-bool engineBusy() { return output ? false : audio::isWavPlaying(); }
+bool Engine::engineBusy() const { return output_ ? false : audio::isWavPlaying(); }
 
-void engineStop() {
-    if (!output) audio::stopWav();
+void Engine::engineStop() {
+    if (!output_) audio::stopWav();
 }
 
-void engineClose() {
+void Engine::engineClose() {
     finishOutputFile();
     releaseTables();
-    if (mbrolaLoaded()) mbrola().close_MBR();
-    unloadMbrola();
+    if (engineOpen()) library_.mbrola().close_MBR();
+    library_.unloadMbrola();
 }
-
-bool engineOpen() { return mbrolaLoaded(); }
-
-bool engineFileMode() { return output != nullptr; }
-
-const std::string& engineLastError() { return lastError; }
-
-const std::string& engineOpenFailure() { return openFailure; }
 
 }  // namespace tts

@@ -2,10 +2,6 @@
 
 #include <iterator>
 
-#include "tts/letter_to_phoneme.h"
-#include "tts/preprocessing.h"
-#include "tts/prosody.h"
-
 namespace tts {
 
 namespace {
@@ -30,8 +26,10 @@ std::size_t sentenceCut(const std::string& text, std::size_t from) {
     return std::string::npos;
 }
 
-SpeechLines::SpeechLines(const std::string& text, double pitchFactor, double durationFactor)
-    : text_(preprocessText(text)), timer_(pitchFactor, durationFactor) {}
+SpeechLines::SpeechLines(FrontEnd& frontEnd, const std::string& text, double pitchFactor, double durationFactor)
+    : frontEnd_(frontEnd),
+      text_(preprocessText(text, frontEnd.abbreviations)),
+      timer_(frontEnd.prosody, frontEnd.lastPhoneme, pitchFactor, durationFactor) {}
 
 bool SpeechLines::next(std::vector<std::string>& lines) {
     lines.clear();
@@ -50,12 +48,12 @@ bool SpeechLines::next(std::vector<std::string>& lines) {
 std::vector<std::string> SpeechLines::sentencePhonemes() {
     const std::size_t cut = sentenceCut(text_, at_);
     bool last = cut == std::string::npos;
-    std::vector<std::string> tagged = tagWords(text_.substr(at_, last ? std::string::npos : cut - at_));
+    std::vector<std::string> tagged = frontEnd_.prosody.tagWords(text_.substr(at_, last ? std::string::npos : cut - at_));
     // A cut where the tagging does not open a sentence (it always should) takes the
     // rest of the text along: the lines stay those of the whole text.
     if (!last && (tagged.size() < 3 || tagged.back() != sentenceOpening)) {
         last = true;
-        tagged = tagWords(text_.substr(at_));
+        tagged = frontEnd_.prosody.tagWords(text_.substr(at_));
     }
     at_ = last ? text_.size() : cut;
 
@@ -67,11 +65,11 @@ std::vector<std::string> SpeechLines::sentencePhonemes() {
     before_.clear();
     if (!last) before_.assign(tagged.end() - 3, tagged.end() - 1);
     words.insert(words.end(), std::make_move_iterator(tagged.begin()), std::make_move_iterator(tagged.end()));
-    std::vector<std::string> patterns = choosePatterns(words);
+    std::vector<std::string> patterns = frontEnd_.prosody.choosePatterns(words);
     patterns.erase(patterns.begin(), patterns.begin() + static_cast<std::ptrdiff_t>(context));
     // The pause that opens the next sentence is chosen there, beside its first word.
     if (!last) patterns.pop_back();
-    std::vector<std::string> phonemes = buildPhonemeList(patterns);
+    std::vector<std::string> phonemes = frontEnd_.rules.buildPhonemeList(patterns);
     // The list's closing pause is the text's, not this sentence's.
     if (!last) phonemes.pop_back();
     return phonemes;

@@ -10,13 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"
+#include "tts/preprocessing.h"
+#include "tts/prosody.h"
 
 namespace tts {
 
+// What the front end reads: the tables of the engine's five data files, and the one
+// phoneme the timing keeps from one text to the next. An engine holds one while it is
+// open; the tools that print the lines make their own.
+struct FrontEnd {
+    LetterRules rules;             // the rule and exception files
+    Abbreviations abbreviations;   // the abbreviation file
+    Prosody prosody;               // the prosody file and the diphone list
+    std::string lastPhoneme;       // the last phoneme timed
+};
+
 class SpeechLines {
 public:
-    SpeechLines(const std::string& text, double pitchFactor, double durationFactor);
+    SpeechLines(FrontEnd& frontEnd, const std::string& text, double pitchFactor, double durationFactor);
     // The next lines, in order (never none); false once every line was given.
     bool next(std::vector<std::string>& lines);
     // True once the lines given last end the text.
@@ -27,6 +40,7 @@ private:
     // the text after its last sentence).
     std::vector<std::string> sentencePhonemes();
 
+    const FrontEnd& frontEnd_;
     std::string text_;         // the rewritten text
     std::size_t at_ = 0;       // where the next sentence starts in it
     PhonemeTimer timer_;

@@ -15,15 +15,6 @@ namespace {
 constexpr std::size_t contextCapacity = 5, focusCapacity = 5, outputCapacity = 20, emittedOutput = 11;
 constexpr std::size_t exceptionLineCapacity = 255;
 
-std::array<std::vector<Rule>, 256> chains;   // by the focus's first character; codes below 32 stay empty
-
-struct Exception {
-    std::string key, replacement;
-};
-std::vector<Exception> exceptions;   // sorted by key
-std::size_t exceptionsRead = 0;      // entries counted towards the limit, including those that never match
-std::size_t longestKey = 0;
-
 bool oneOf(char c, const char* set) {
     for (; *set; ++set)
         if (*set == c) return true;
@@ -136,11 +127,11 @@ bool onlyMarks(const std::string& text) {
 
 }  // namespace
 
-void releaseRules() {
-    for (auto& chain : chains) chain.clear();
+void LetterRules::releaseRules() {
+    for (auto& chain : chains_) chain.clear();
 }
 
-void loadRuleText(const std::string& text) {
+void LetterRules::loadRuleText(const std::string& text) {
     releaseRules();
     for (const std::string& line : splitLines(text)) {
         if (line.empty() || line[0] == ';') continue;
@@ -152,11 +143,11 @@ void loadRuleText(const std::string& text) {
         rule.output = part(line, from, '|', outputCapacity);
         if (rule.focus.empty()) continue;
         unsigned char first = static_cast<unsigned char>(rule.focus[0]);
-        if (first >= 32) chains[first].push_back(std::move(rule));
+        if (first >= 32) chains_[first].push_back(std::move(rule));
     }
 }
 
-bool loadRuleFile(const std::string& fileName) {
+bool LetterRules::loadRuleFile(const std::string& fileName) {
     std::string text;
     releaseRules();
     if (!readTextFile(fileName, text)) return false;
@@ -164,31 +155,31 @@ bool loadRuleFile(const std::string& fileName) {
     return true;
 }
 
-std::size_t ruleCount() {
+std::size_t LetterRules::ruleCount() const {
     std::size_t n = 0;
-    for (const auto& chain : chains) n += chain.size();
+    for (const auto& chain : chains_) n += chain.size();
     return n;
 }
 
-void loadExceptionText(const std::string& text) {
-    exceptions.clear();
-    exceptionsRead = 0;
+void LetterRules::loadExceptionText(const std::string& text) {
+    exceptions_.clear();
+    exceptionsRead_ = 0;
     for (const std::string& raw : splitLines(text)) {
-        if (exceptionsRead == maxExceptions) break;
+        if (exceptionsRead_ == maxExceptions) break;
         std::string line = upperText(raw.substr(0, exceptionLineCapacity));
         if (line.empty()) continue;
-        ++exceptionsRead;
+        ++exceptionsRead_;
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;   // an entry that can never match
         std::size_t bar = line.find('|', eq + 1);
-        exceptions.push_back({line.substr(0, eq), line.substr(eq + 1, bar == std::string::npos ? std::string::npos : bar - eq - 1)});
+        exceptions_.push_back({line.substr(0, eq), line.substr(eq + 1, bar == std::string::npos ? std::string::npos : bar - eq - 1)});
     }
-    std::stable_sort(exceptions.begin(), exceptions.end(), [](const Exception& a, const Exception& b) { return a.key < b.key; });
-    longestKey = 0;
-    for (const Exception& e : exceptions) longestKey = std::max(longestKey, e.key.size());
+    std::stable_sort(exceptions_.begin(), exceptions_.end(), [](const Exception& a, const Exception& b) { return a.key < b.key; });
+    longestKey_ = 0;
+    for (const Exception& e : exceptions_) longestKey_ = std::max(longestKey_, e.key.size());
 }
 
-bool loadExceptionFile(const std::string& fileName) {
+bool LetterRules::loadExceptionFile(const std::string& fileName) {
     std::string text;
     loadExceptionText("");
     if (!readTextFile(fileName, text)) return false;
@@ -196,18 +187,18 @@ bool loadExceptionFile(const std::string& fileName) {
     return true;
 }
 
-std::size_t exceptionCount() { return exceptionsRead; }
+std::size_t LetterRules::exceptionCount() const { return exceptionsRead_; }
 
-std::string findException(const std::string& word) {
+std::string LetterRules::findException(const std::string& word) const {
     // The stem is the word without the S and M letters taken off its end; no key is
     // longer than a line of the file, so longer stems are not looked up.
     std::size_t stem = word.size();
     while (stem > 0) {
-        if (stem <= longestKey) {
+        if (stem <= longestKey_) {
             std::string_view key(word.data(), stem);
-            auto it = std::lower_bound(exceptions.begin(), exceptions.end(), key,
+            auto it = std::lower_bound(exceptions_.begin(), exceptions_.end(), key,
                                        [](const Exception& e, std::string_view k) { return std::string_view(e.key) < k; });
-            if (it != exceptions.end() && it->key == key) return it->replacement + word.substr(stem);
+            if (it != exceptions_.end() && it->key == key) return it->replacement + word.substr(stem);
         }
         char last = word[stem - 1];
         if (last != 'S' && last != 'M') break;
@@ -222,7 +213,7 @@ bool isUnstressedWord(const std::string& word) {
            word == "SIM";
 }
 
-void phonetizeWord(const std::string& word, int stressed, std::vector<std::string>& list) {
+void LetterRules::phonetizeWord(const std::string& word, int stressed, std::vector<std::string>& list) const {
     // Once the mark is placed no later letter may take it, however long the word.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::size_t s = stressed < 1 ? none : static_cast<std::size_t>(stressed);
@@ -237,7 +228,7 @@ void phonetizeWord(const std::string& word, int stressed, std::vector<std::strin
     std::size_t p = 1;
     while (p <= word.size()) {
         const Rule* found = nullptr;
-        for (const Rule& rule : chains[static_cast<unsigned char>(word[p - 1])]) {
+        for (const Rule& rule : chains_[static_cast<unsigned char>(word[p - 1])]) {
             if (focusMatches(rule.focus, word, p - 1) && leftMatches(rule.left, word, static_cast<long>(p) - 2) &&
                 rightMatches(rule.right, word, p - 1 + rule.focus.size(), p == stressedLetter)) {
                 found = &rule;
@@ -263,7 +254,7 @@ void phonetizeWord(const std::string& word, int stressed, std::vector<std::strin
     list.push_back(onlyMarks(pending) ? std::string() : pending);
 }
 
-std::vector<std::string> buildPhonemeList(const std::vector<std::string>& patternLines) {
+std::vector<std::string> LetterRules::buildPhonemeList(const std::vector<std::string>& patternLines) const {
     std::vector<std::string> list;
     for (const std::string& line : patternLines) {
         list.push_back(";" + line);

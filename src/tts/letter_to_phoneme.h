@@ -11,6 +11,7 @@
 // "_" (with its own duration after a blank); an empty line closing a word.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,21 +24,35 @@ struct Rule {
     std::string left, focus, right, output;
 };
 
-// Empties every chain, then reads the rule file. False only when it cannot be opened.
-bool loadRuleFile(const std::string& fileName);
-void loadRuleText(const std::string& text);
-// Empties the dictionary, then reads it. False only when it cannot be opened.
-bool loadExceptionFile(const std::string& fileName);
-void loadExceptionText(const std::string& text);
-void releaseRules();
-std::size_t ruleCount();
-std::size_t exceptionCount();
+// The rule file's context rules and the exception dictionary, as one engine loaded them.
+class LetterRules {
+public:
+    // Empties every chain, then reads the rule file. False only when it cannot be opened.
+    bool loadRuleFile(const std::string& fileName);
+    void loadRuleText(const std::string& text);
+    // Empties the dictionary, then reads it. False only when it cannot be opened.
+    bool loadExceptionFile(const std::string& fileName);
+    void loadExceptionText(const std::string& text);
+    void releaseRules();
+    std::size_t ruleCount() const;
+    std::size_t exceptionCount() const;
 
-std::string findException(const std::string& word);
+    std::string findException(const std::string& word) const;
+    // Appends the word's phoneme lines; `stressed` is the 1-based letter of the stress,
+    // 0 for none.
+    void phonetizeWord(const std::string& word, int stressed, std::vector<std::string>& list) const;
+    std::vector<std::string> buildPhonemeList(const std::vector<std::string>& patternLines) const;
+
+private:
+    struct Exception {
+        std::string key, replacement;
+    };
+    std::array<std::vector<Rule>, 256> chains_;   // by the focus's first character; codes below 32 stay empty
+    std::vector<Exception> exceptions_;           // sorted by key
+    std::size_t exceptionsRead_ = 0;   // entries counted towards the limit, including those that never match
+    std::size_t longestKey_ = 0;
+};
+
 bool isUnstressedWord(const std::string& word);
-// Appends the word's phoneme lines; `stressed` is the 1-based letter of the stress,
-// 0 for none.
-void phonetizeWord(const std::string& word, int stressed, std::vector<std::string>& list);
-std::vector<std::string> buildPhonemeList(const std::vector<std::string>& patternLines);
 
 }  // namespace tts

@@ -7,9 +7,6 @@
 namespace tts {
 
 namespace {
-void* library = nullptr;
-MbrolaCalls calls{};
-
 static_assert(sizeof(MbrolaCalls) == mbrolaEntryPoints * sizeof(void (*)()), "one member a call");
 
 // Every call is looked up (no short cut), so the table is whole or the library refused.
@@ -33,7 +30,7 @@ std::string mbrolaLibraryName() {
     return forced && *forced ? forced : platform::libraryFileName("mbrola");
 }
 
-bool loadMbrola() {
+bool MbrolaLibrary::loadMbrola() {
     unloadMbrola();
     void* lib = platform::loadInstalledLibrary(mbrolaLibraryName());
     if (!lib) return false;
@@ -42,26 +39,22 @@ bool loadMbrola() {
         platform::unloadLibrary(lib);
         return false;
     }
-    library = lib;
-    calls = c;
+    library_ = lib;
+    calls_ = c;
     return true;
 }
 
-void unloadMbrola() {
-    platform::unloadLibrary(library);
-    library = nullptr;
-    calls = MbrolaCalls{};
+void MbrolaLibrary::unloadMbrola() {
+    platform::unloadLibrary(library_);
+    library_ = nullptr;
+    calls_ = MbrolaCalls{};
 }
 
-bool mbrolaLoaded() { return library != nullptr; }
-
-const MbrolaCalls& mbrola() { return calls; }
-
-bool readMbrola(short* buffer, int count, int& samples) {
+bool MbrolaLibrary::readMbrola(short* buffer, int count, int& samples) const {
     samples = 0;
     int n;
     try {
-        n = calls.read_MBR(buffer, count);
+        n = calls_.read_MBR(buffer, count);
     } catch (...) {
         return false;
     }
@@ -70,9 +63,9 @@ bool readMbrola(short* buffer, int count, int& samples) {
     return true;
 }
 
-std::string mbrolaErrorText() {
+std::string MbrolaLibrary::mbrolaErrorText() const {
     char text[256] = {};
-    if (calls.lastErrorStr_MBR(text, sizeof text) <= 0) return "";
+    if (calls_.lastErrorStr_MBR(text, sizeof text) <= 0) return "";
     text[sizeof text - 1] = 0;
     return text;
 }

@@ -41,23 +41,38 @@ struct MbrolaCalls {
 
 constexpr int mbrolaEntryPoints = 23;
 
-// Loads the library and looks up every call; false (nothing loaded) when it cannot.
-bool loadMbrola();
-void unloadMbrola();
-bool mbrolaLoaded();
-// The calls of the loaded library (valid only while mbrolaLoaded()).
-const MbrolaCalls& mbrola();
-
-// read_MBR that lets no fault of the library out: false, with `samples` 0, when the
-// call threw or answered with a negative count.
-bool readMbrola(short* buffer, int count, int& samples);
 // lastError_MBR codes that mean the voice itself is gone: none loaded, or its file
 // truncated, corrupt or changed under it.
 constexpr int mbrolaNoDatabase = -1;
 constexpr int mbrolaBadDatabase = -2;
 
-// The library's text for its last error ("" when it gives none).
-std::string mbrolaErrorText();
+// One engine's hold on the library: loaded by loadMbrola, let go by unloadMbrola or
+// when the holder goes. Each holder looks the calls up for itself; the host counts the
+// holds, so a second engine's library is the same one.
+class MbrolaLibrary {
+public:
+    MbrolaLibrary() = default;
+    ~MbrolaLibrary() { unloadMbrola(); }
+    MbrolaLibrary(const MbrolaLibrary&) = delete;
+    MbrolaLibrary& operator=(const MbrolaLibrary&) = delete;
+
+    // Loads the library and looks up every call; false (nothing loaded) when it cannot.
+    bool loadMbrola();
+    void unloadMbrola();
+    bool mbrolaLoaded() const { return library_ != nullptr; }
+    // The calls of the loaded library (valid only while mbrolaLoaded()).
+    const MbrolaCalls& mbrola() const { return calls_; }
+
+    // read_MBR that lets no fault of the library out: false, with `samples` 0, when the
+    // call threw or answered with a negative count.
+    bool readMbrola(short* buffer, int count, int& samples) const;
+    // The library's text for its last error ("" when it gives none).
+    std::string mbrolaErrorText() const;
+
+private:
+    void* library_ = nullptr;
+    MbrolaCalls calls_{};
+};
 
 // The library asked for: KALIMO_MBROLA_LIBRARY, else the host's name of "mbrola".
 std::string mbrolaLibraryName();

@@ -10,9 +10,6 @@
 namespace tts {
 
 namespace {
-// The last phoneme timed, kept from one utterance to the next.
-std::string currentPhoneme;
-
 void removeMarks(std::string& line, int& stressPercent, int& accentState) {
     if (!line.empty() && line[0] == '>') {
         stressPercent = 145;
@@ -30,8 +27,8 @@ void removeMarks(std::string& line, int& stressPercent, int& accentState) {
 constexpr const char* startPause = "_[";
 constexpr const char* endPause = "_]";
 
-bool tableDuration(const std::string& name, int& milliseconds) {
-    for (const PhonemeDuration& d : durationTable())
+bool tableDuration(const Prosody& prosody, const std::string& name, int& milliseconds) {
+    for (const PhonemeDuration& d : prosody.durationTable())
         if (d.name == name) {
             milliseconds = d.milliseconds;
             return true;
@@ -57,14 +54,14 @@ bool isSound(const std::string& line) {
 bool holdsSound(const std::vector<std::string>& lines) { return std::any_of(lines.begin(), lines.end(), isSound); }
 }  // namespace
 
-int phonemeDuration(const std::string& name) {
-    for (const PhonemeDuration& d : durationTable())
+int phonemeDuration(const Prosody& prosody, const std::string& name) {
+    for (const PhonemeDuration& d : prosody.durationTable())
         if (d.name == name) return d.milliseconds;
     return 100;
 }
 
-PhonemeTimer::PhonemeTimer(double pitchFactor, double durationFactor)
-    : pitchFactor_(pitchFactor), durationFactor_(durationFactor) {}
+PhonemeTimer::PhonemeTimer(const Prosody& prosody, std::string& lastPhoneme, double pitchFactor, double durationFactor)
+    : prosody_(prosody), currentPhoneme_(lastPhoneme), pitchFactor_(pitchFactor), durationFactor_(durationFactor) {}
 
 void PhonemeTimer::add(std::vector<std::string> piece, std::vector<std::string>& timed) {
     timed.clear();
@@ -121,23 +118,23 @@ void PhonemeTimer::timeHeld(const std::string* nextLine, std::vector<std::string
                 if (line == "_") base = 100;
                 else if (line.size() > 1 && line[1] == ' ') {
                     if (!readInteger(line.substr(2), base)) base = 100;
-                } else base = phonemeDuration(line);
+                } else base = phonemeDuration(prosody_, line);
                 const bool named = line.size() < 2 || line[1] != ' ';
                 if (named && (leading(i) || trailing(i))) {
                     bool& given = leading(i) ? startGiven_ : endGiven_;
                     int edge = 0;
-                    if (tableDuration(leading(i) ? startPause : endPause, edge)) base = given ? 0 : edge;
+                    if (tableDuration(prosody_, leading(i) ? startPause : endPause, edge)) base = given ? 0 : edge;
                     given = true;
                 }
                 line = "_";
             } else {
-                base = phonemeDuration(line);
+                base = phonemeDuration(prosody_, line);
                 if (accentState_ < 2) {
                     if (wordLength_ > 13) base = base * 80 / 100;
                     else if (wordLength_ > 9) base = base * 90 / 100;
                 }
             }
-            currentPhoneme = line;
+            currentPhoneme_ = line;
             long duration = static_cast<long>(static_cast<double>(base * stressPercent_) * durationFactor_) / 100;
             line += ' ' + std::to_string(duration);
             char digit = 0;
@@ -145,10 +142,10 @@ void PhonemeTimer::timeHeld(const std::string* nextLine, std::vector<std::string
             if (accentState_ == 0) digit = pattern_[0], position = 50, accentState_ = 1;
             else if (accentState_ == 2) digit = pattern_[1], position = 80, accentState_ = 3;
             else if (accentState_ == 3 && lastOfWord) digit = pattern_[2], position = 50;
-            int level = digit ? pitchLevel(digit) : 0;
+            int level = digit ? prosody_.pitchLevel(digit) : 0;
             if (level != 0) {
-                long hertz = static_cast<long>(static_cast<double>(level) * pitchFactor_ * baseFrequency()) / 100;
-                double fall = declinationFactor(phraseMs_ + static_cast<long>(base) * stressPercent_ * position / 10000);
+                long hertz = static_cast<long>(static_cast<double>(level) * pitchFactor_ * prosody_.baseFrequency()) / 100;
+                double fall = prosody_.declinationFactor(phraseMs_ + static_cast<long>(base) * stressPercent_ * position / 10000);
                 if (fall < 1.0) hertz = static_cast<long>(static_cast<double>(hertz) * fall);
                 line += ' ' + std::to_string(position) + ' ' + std::to_string(hertz);
             }
@@ -158,23 +155,25 @@ void PhonemeTimer::timeHeld(const std::string* nextLine, std::vector<std::string
             // An empty line closes a word; so does a line of marks without a phoneme.
             line.clear();
             stressPercent_ = 100;
-            currentPhoneme.clear();
+            currentPhoneme_.clear();
         }
 
-        if (!currentPhoneme.empty()) {
-            if (!hasDiphone(previous_ + "-" + currentPhoneme)) {
-                if (previous_ == "r2" && hasDiphone("r2-_")) out.push_back("_ 50");
-                else if (hasDiphone(previous_ + "-y")) out.push_back("y 50");
+        if (!currentPhoneme_.empty()) {
+            if (!prosody_.hasDiphone(previous_ + "-" + currentPhoneme_)) {
+                if (previous_ == "r2" && prosody_.hasDiphone("r2-_")) out.push_back("_ 50");
+                else if (prosody_.hasDiphone(previous_ + "-y")) out.push_back("y 50");
                 else out.push_back("_ 50");
             }
-            if (!line.empty()) previous_ = currentPhoneme;
+            if (!line.empty()) previous_ = currentPhoneme_;
         }
         out.push_back(line);
     }
 }
 
-std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, double pitchFactor, double durationFactor) {
-    PhonemeTimer timer(pitchFactor, durationFactor);
+std::vector<std::string> timePhonemes(const Prosody& prosody, const std::vector<std::string>& phonemes, double pitchFactor,
+                                      double durationFactor) {
+    std::string lastPhoneme;
+    PhonemeTimer timer(prosody, lastPhoneme, pitchFactor, durationFactor);
     std::vector<std::string> out;
     timer.add(phonemes, out);
     timer.finish(out);

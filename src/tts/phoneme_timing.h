@@ -15,13 +15,17 @@
 
 namespace tts {
 
+class Prosody;
+
 // Times a phoneme list handed over in pieces. The pauses before the list's first
 // sound and after its last take the utterance's edge values, so the lines of a piece
 // come out only once it is known whether a sound follows them: at the next piece
 // that holds a sound, or at the end.
 class PhonemeTimer {
 public:
-    PhonemeTimer(double pitchFactor, double durationFactor);
+    // `lastPhoneme` is the last phoneme timed, which the engine keeps from one text to
+    // the next: the timer reads and sets it.
+    PhonemeTimer(const Prosody& prosody, std::string& lastPhoneme, double pitchFactor, double durationFactor);
     // The next piece, which ends where a word does and is followed, if at all, by a
     // word's marker. `timed` gets the lines that can now be given ("" when none).
     void add(std::vector<std::string> piece, std::vector<std::string>& timed);
@@ -31,6 +35,8 @@ public:
 private:
     void timeHeld(const std::string* nextLine, std::vector<std::string>& timed);
 
+    const Prosody& prosody_;
+    std::string& currentPhoneme_;
     double pitchFactor_, durationFactor_;
     std::vector<std::string> held_;   // phoneme lines not yet timed
     bool heldSounds_ = false;
@@ -42,8 +48,9 @@ private:
     bool startGiven_ = false, endGiven_ = false;
 };
 
-// The whole list at once.
-std::vector<std::string> timePhonemes(const std::vector<std::string>& phonemes, double pitchFactor, double durationFactor);
-int phonemeDuration(const std::string& name);
+// The whole list at once, after no phoneme timed before.
+std::vector<std::string> timePhonemes(const Prosody& prosody, const std::vector<std::string>& phonemes, double pitchFactor,
+                                      double durationFactor);
+int phonemeDuration(const Prosody& prosody, const std::string& name);
 
 }  // namespace tts

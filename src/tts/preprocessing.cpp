@@ -10,11 +10,6 @@ namespace tts {
 
 namespace {
 
-struct Abbreviation {
-    std::string key, expansion;
-};
-std::vector<Abbreviation> abbreviations;
-
 // The word tables, converted once from the UTF-8 of this source.
 struct Words {
     std::array<std::string, 10> units, teens, tens, hundreds;
@@ -121,7 +116,8 @@ std::string groupWords(int h, int t, int u) {
 
 class Reader {
 public:
-    explicit Reader(const std::string& text) : s_(text), n_(text.size()) {}
+    Reader(const std::string& text, const Abbreviations& abbreviations)
+        : s_(text), n_(text.size()), abbreviations_(abbreviations) {}
 
     std::string run() {
         while (p_ < n_) step();
@@ -131,6 +127,7 @@ public:
 private:
     const std::string& s_;
     std::size_t n_;
+    const Abbreviations& abbreviations_;
     std::size_t p_ = 0;
     std::size_t plainRunEnd_ = 0;   // the end of the last run of digits found without a dash
     std::string out_;
@@ -192,12 +189,12 @@ private:
         }
         std::string run = s_.substr(start, p_ - start);
         std::string word = run;
-        if (consonantsOnly && !(at(p_) == '.' && !findAbbreviation(run).empty())) {
+        if (consonantsOnly && !(at(p_) == '.' && !abbreviations_.findAbbreviation(run).empty())) {
             word.clear();
             for (char c : run) word += symbolName(c);
         }
         if (at(p_) == '.' && at(p_ + 1) == ' ') {
-            std::string expansion = findAbbreviation(word);
+            std::string expansion = abbreviations_.findAbbreviation(word);
             if (!expansion.empty()) {
                 out_ += expansion;
                 ++p_;
@@ -283,37 +280,37 @@ bool isTextLetter(char c) {
     }
 }
 
-bool loadAbbreviationsText(const std::string& text, const std::string& source) {
-    abbreviations.clear();
+bool Abbreviations::loadAbbreviationsText(const std::string& text, const std::string& source) {
+    entries_.clear();
     std::vector<std::string> lines = splitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = trimText(lines[i]);
         if (line.empty() || line[0] == ';') continue;
-        if (abbreviations.size() == maxAbbreviations) {
+        if (entries_.size() == maxAbbreviations) {
             // More than the table holds: refuse the file rather than keep a part.
-            abbreviations.clear();
+            entries_.clear();
             platform::showMessage(fromUtf8("Abreviaturas demais: ") + source + ", linha " + std::to_string(i + 1));
             return false;
         }
         std::size_t eq = line.find('=');
-        if (eq == std::string::npos) abbreviations.push_back({"", line});
-        else abbreviations.push_back({upperText(trimText(line.substr(0, eq))), trimText(line.substr(eq + 1))});
+        if (eq == std::string::npos) entries_.push_back({"", line});
+        else entries_.push_back({upperText(trimText(line.substr(0, eq))), trimText(line.substr(eq + 1))});
     }
     return true;
 }
 
-bool loadAbbreviations(const std::string& fileName) {
+bool Abbreviations::loadAbbreviations(const std::string& fileName) {
     std::string text;
-    abbreviations.clear();
+    entries_.clear();
     return readTextFile(fileName, text) && loadAbbreviationsText(text, fileName);
 }
 
-std::size_t abbreviationCount() { return abbreviations.size(); }
+std::size_t Abbreviations::abbreviationCount() const { return entries_.size(); }
 
-std::string findAbbreviation(const std::string& word) {
+std::string Abbreviations::findAbbreviation(const std::string& word) const {
     std::string key = upperText(word);
     if (key.empty()) return {};
-    for (const Abbreviation& a : abbreviations)
+    for (const Abbreviation& a : entries_)
         if (a.key == key) return a.expansion;
     return {};
 }
@@ -368,9 +365,9 @@ std::string ordinalWords(char gender, std::uint64_t value) {
     return trimText(text);
 }
 
-std::string preprocessText(const std::string& text) {
+std::string preprocessText(const std::string& text, const Abbreviations& abbreviations) {
     std::string source = text.size() == 1 ? symbolName(text[0]) : text;
-    return Reader(source).run();
+    return Reader(source, abbreviations).run();
 }
 
 }  // namespace tts

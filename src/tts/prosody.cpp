@@ -11,14 +11,6 @@ namespace tts {
 
 namespace {
 
-std::vector<PhonemeDuration> durations;
-std::vector<TChave> keys;
-std::vector<TProsodia> patterns;
-int baseHertz = defaultBaseFrequency;
-std::array<int, 10> levels{};
-Declination declination;
-std::vector<std::string> diphones;   // folded to upper case, sorted
-
 std::string message(const char* utf8) { return fromUtf8(utf8); }
 
 // A failed load: the message, and false for the caller to return.
@@ -53,109 +45,11 @@ bool readSection(const std::vector<std::string>& lines, std::size_t start, Read 
     return true;
 }
 
-bool readDuration(std::size_t index, const std::string& line) {
-    std::size_t eq = line.find('=');
-    std::string wrong = message("Configuração da prosódia: fonema errado: ") + line;
-    if (eq == std::string::npos) return refuse(wrong);
-    if (durations.size() == maxDurations) return refuseLine("fonemas demais", index, line);
-    PhonemeDuration d{trimText(line.substr(0, eq)).substr(0, 2), 100};
-    if (!readInteger(line.substr(eq + 1), d.milliseconds)) {
-        platform::showMessage(wrong);
-        d.milliseconds = 100;
-    }
-    durations.push_back(d);
-    return true;
-}
-
-bool readKey(std::size_t index, const std::string& line) {
-    std::size_t eq = line.find('=');
-    std::string key = eq == std::string::npos ? "" : upperText(trimText(line.substr(eq + 1))).substr(0, 2);
-    // A key takes exactly two places in the tagged lines: a shorter one would shift
-    // the word that follows it.
-    if (key.size() != 2) return refuse(message("Configuração da prosódia: chave errada: ") + line);
-    if (keys.size() == maxKeys) return refuseLine("chaves demais", index, line);
-    keys.push_back({upperText(trimText(line.substr(0, eq))), key});
-    return true;
-}
-
 bool validPattern(const std::string& p) {
     if (p.size() != 3) return false;
     for (std::size_t i = 0; i < 3; ++i)
         if (!((p[i] >= '0' && p[i] <= '9') || (i == 0 && p[i] == '?'))) return false;
     return true;
-}
-
-bool readProsodyLine(std::size_t index, const std::string& asRead) {
-    std::string line = upperText(asRead);
-    if (line.rfind("HERTZ=", 0) == 0) {
-        if (!readInteger(line.substr(6), baseHertz)) return refuseLine("frequência errada", index, asRead);
-        return true;
-    }
-    static const std::string declinationHeader = fromUtf8("DECLINAÇÃO=");
-    if (line.rfind(declinationHeader, 0) == 0) {
-        // Two integers: the fall in percent per second of speech, and the most it falls.
-        std::string rest = line.substr(declinationHeader.size());
-        std::size_t comma = rest.find(',');
-        Declination read;
-        if (comma == std::string::npos || !readInteger(rest.substr(0, comma), read.percentPerSecond) ||
-            !readInteger(rest.substr(comma + 1), read.mostPercent) || read.percentPerSecond < 0 || read.mostPercent < 0 ||
-            read.mostPercent > 90)
-            return refuseLine("DECLINAÇÃO precisa de dois números (por segundo, no máximo até 90)", index, asRead);
-        declination = read;
-        return true;
-    }
-    if (line.rfind("TABHERTZ=", 0) == 0) {
-        std::string rest = line.substr(9);
-        std::array<int, 10> read{};
-        std::size_t start = 0;
-        for (int i = 0; i < 10; ++i) {
-            if (start > rest.size()) return refuseLine("TABHERTZ precisa de dez números", index, asRead);
-            std::size_t comma = rest.find(',', start);
-            std::string field = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            if (!readInteger(field, read[i])) return refuseLine("TABHERTZ precisa de dez números", index, asRead);
-            start = comma == std::string::npos ? rest.size() + 1 : comma + 1;
-        }
-        levels = read;
-        return true;
-    }
-    std::size_t eq = line.find('=');
-    if (eq == std::string::npos) return refuse(message("Configuração da prosódia: chave errada: ") + asRead);
-    if (patterns.size() == maxPatterns) return refuseLine("padrões demais", index, asRead);
-    TProsodia p;
-    p.pattern = trimText(line.substr(eq + 1));
-    if (!validPattern(p.pattern)) return refuseLine("padrão errado", index, asRead);
-    std::string fields = trimText(line.substr(0, eq));
-    std::string* slots[3] = {&p.previousKey, &p.ownKey, &p.nextKey};
-    std::size_t start = 0;
-    for (std::string* slot : slots) {
-        if (start > fields.size()) break;
-        std::size_t bar = fields.find('|', start);
-        *slot = fields.substr(start, bar == std::string::npos ? std::string::npos : bar - start).substr(0, 3);
-        start = bar == std::string::npos ? fields.size() + 1 : bar + 1;
-    }
-    patterns.push_back(p);
-    return true;
-}
-
-bool loadProsodyLines(const std::vector<std::string>& lines) {
-    std::size_t at = findSection(lines, message("[DURAÇÃO]"));
-    if (at == std::string::npos) return refuse(message("Duração dos difones errada ou ausente"));
-    if (!readSection(lines, at, readDuration)) return false;
-    at = findSection(lines, "[CHAVES]");
-    if (at == std::string::npos) return refuse(message("Prosódia: palavras chaves ausentes"));
-    if (!readSection(lines, at, readKey)) return false;
-    std::sort(keys.begin(), keys.end(), [](const TChave& a, const TChave& b) { return a.word < b.word; });
-    at = findSection(lines, message("[PROSÓDIA]"));
-    if (at == std::string::npos) return refuse(message("Prosódia: especificações ausentes"));
-    return readSection(lines, at, readProsodyLine);
-}
-
-void clearProsody() {
-    durations.clear();
-    keys.clear();
-    patterns.clear();
-    baseHertz = defaultBaseFrequency;
-    declination = {};
 }
 
 std::string foldCase(std::string text) {
@@ -167,22 +61,6 @@ std::string foldCase(std::string text) {
 bool isNameChar(char c) {
     char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     return u == '2' || u == '@' || u == '_' || (u >= 'A' && u <= 'Z');
-}
-
-void loadDiphoneLines(const std::vector<std::string>& lines) {
-    diphones.clear();
-    for (const std::string& raw : lines) {
-        std::string line = trimText(raw);
-        if (line.empty() || line[0] == '!' || line[0] == '*' || line[0] == ';') continue;
-        std::size_t i = 0;
-        while (i < line.size() && isNameChar(line[i])) ++i;
-        std::string first = line.substr(0, i);
-        while (i < line.size() && !isNameChar(line[i])) ++i;
-        std::size_t start = i;
-        while (i < line.size() && isNameChar(line[i])) ++i;
-        diphones.push_back(foldCase(first + "-" + line.substr(start, i - start)));
-    }
-    std::sort(diphones.begin(), diphones.end());
 }
 
 // Whether the sentence tagged so far (from the last boundary) asks with a question
@@ -201,45 +79,165 @@ bool opensWithQuestionWord(const std::vector<std::string>& tagged) {
 
 }  // namespace
 
-bool loadProsodyText(const std::string& text) {
+struct Prosody::Reader {
+    Prosody& p;
+
+    bool readDuration(std::size_t index, const std::string& line) {
+        std::size_t eq = line.find('=');
+        std::string wrong = message("Configuração da prosódia: fonema errado: ") + line;
+        if (eq == std::string::npos) return refuse(wrong);
+        if (p.durations_.size() == maxDurations) return refuseLine("fonemas demais", index, line);
+        PhonemeDuration d{trimText(line.substr(0, eq)).substr(0, 2), 100};
+        if (!readInteger(line.substr(eq + 1), d.milliseconds)) {
+            platform::showMessage(wrong);
+            d.milliseconds = 100;
+        }
+        p.durations_.push_back(d);
+        return true;
+    }
+
+    bool readKey(std::size_t index, const std::string& line) {
+        std::size_t eq = line.find('=');
+        std::string key = eq == std::string::npos ? "" : upperText(trimText(line.substr(eq + 1))).substr(0, 2);
+        // A key takes exactly two places in the tagged lines: a shorter one would shift
+        // the word that follows it.
+        if (key.size() != 2) return refuse(message("Configuração da prosódia: chave errada: ") + line);
+        if (p.keys_.size() == maxKeys) return refuseLine("chaves demais", index, line);
+        p.keys_.push_back({upperText(trimText(line.substr(0, eq))), key});
+        return true;
+    }
+
+    bool readProsodyLine(std::size_t index, const std::string& asRead) {
+        std::string line = upperText(asRead);
+        if (line.rfind("HERTZ=", 0) == 0) {
+            if (!readInteger(line.substr(6), p.baseHertz_)) return refuseLine("frequência errada", index, asRead);
+            return true;
+        }
+        static const std::string declinationHeader = fromUtf8("DECLINAÇÃO=");
+        if (line.rfind(declinationHeader, 0) == 0) {
+            // Two integers: the fall in percent per second of speech, and the most it falls.
+            std::string rest = line.substr(declinationHeader.size());
+            std::size_t comma = rest.find(',');
+            Declination read;
+            if (comma == std::string::npos || !readInteger(rest.substr(0, comma), read.percentPerSecond) ||
+                !readInteger(rest.substr(comma + 1), read.mostPercent) || read.percentPerSecond < 0 || read.mostPercent < 0 ||
+                read.mostPercent > 90)
+                return refuseLine("DECLINAÇÃO precisa de dois números (por segundo, no máximo até 90)", index, asRead);
+            p.declination_ = read;
+            return true;
+        }
+        if (line.rfind("TABHERTZ=", 0) == 0) {
+            std::string rest = line.substr(9);
+            std::array<int, 10> read{};
+            std::size_t start = 0;
+            for (int i = 0; i < 10; ++i) {
+                if (start > rest.size()) return refuseLine("TABHERTZ precisa de dez números", index, asRead);
+                std::size_t comma = rest.find(',', start);
+                std::string field = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!readInteger(field, read[i])) return refuseLine("TABHERTZ precisa de dez números", index, asRead);
+                start = comma == std::string::npos ? rest.size() + 1 : comma + 1;
+            }
+            p.levels_ = read;
+            return true;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) return refuse(message("Configuração da prosódia: chave errada: ") + asRead);
+        if (p.patterns_.size() == maxPatterns) return refuseLine("padrões demais", index, asRead);
+        TProsodia pattern;
+        pattern.pattern = trimText(line.substr(eq + 1));
+        if (!validPattern(pattern.pattern)) return refuseLine("padrão errado", index, asRead);
+        std::string fields = trimText(line.substr(0, eq));
+        std::string* slots[3] = {&pattern.previousKey, &pattern.ownKey, &pattern.nextKey};
+        std::size_t start = 0;
+        for (std::string* slot : slots) {
+            if (start > fields.size()) break;
+            std::size_t bar = fields.find('|', start);
+            *slot = fields.substr(start, bar == std::string::npos ? std::string::npos : bar - start).substr(0, 3);
+            start = bar == std::string::npos ? fields.size() + 1 : bar + 1;
+        }
+        p.patterns_.push_back(pattern);
+        return true;
+    }
+
+    bool readLines(const std::vector<std::string>& lines) {
+        std::size_t at = findSection(lines, message("[DURAÇÃO]"));
+        if (at == std::string::npos) return refuse(message("Duração dos difones errada ou ausente"));
+        if (!readSection(lines, at, [this](std::size_t i, const std::string& l) { return readDuration(i, l); })) return false;
+        at = findSection(lines, "[CHAVES]");
+        if (at == std::string::npos) return refuse(message("Prosódia: palavras chaves ausentes"));
+        if (!readSection(lines, at, [this](std::size_t i, const std::string& l) { return readKey(i, l); })) return false;
+        std::sort(p.keys_.begin(), p.keys_.end(), [](const TChave& a, const TChave& b) { return a.word < b.word; });
+        at = findSection(lines, message("[PROSÓDIA]"));
+        if (at == std::string::npos) return refuse(message("Prosódia: especificações ausentes"));
+        return readSection(lines, at, [this](std::size_t i, const std::string& l) { return readProsodyLine(i, l); });
+    }
+};
+
+void Prosody::clearProsody() {
+    durations_.clear();
+    keys_.clear();
+    patterns_.clear();
+    baseHertz_ = defaultBaseFrequency;
+    declination_ = {};
+}
+
+void Prosody::loadDiphoneLines(const std::vector<std::string>& lines) {
+    diphones_.clear();
+    for (const std::string& raw : lines) {
+        std::string line = trimText(raw);
+        if (line.empty() || line[0] == '!' || line[0] == '*' || line[0] == ';') continue;
+        std::size_t i = 0;
+        while (i < line.size() && isNameChar(line[i])) ++i;
+        std::string first = line.substr(0, i);
+        while (i < line.size() && !isNameChar(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && isNameChar(line[i])) ++i;
+        diphones_.push_back(foldCase(first + "-" + line.substr(start, i - start)));
+    }
+    std::sort(diphones_.begin(), diphones_.end());
+}
+
+bool Prosody::loadProsodyText(const std::string& text) {
     clearProsody();
-    if (loadProsodyLines(splitLines(text))) return true;
+    if (Reader{*this}.readLines(splitLines(text))) return true;
     clearProsody();
     return false;
 }
 
-bool loadProsody(const std::string& fileName) {
+bool Prosody::loadProsody(const std::string& fileName) {
     clearProsody();
     std::vector<std::string> lines;
     if (!readTextLines(fileName, lines)) return refuse(message("Configuração da prosódia não foi achada"));
-    if (loadProsodyLines(lines)) return true;
+    if (Reader{*this}.readLines(lines)) return true;
     clearProsody();
     return false;
 }
 
-bool loadDiphoneList(const std::string& fileName) {
+bool Prosody::loadDiphoneList(const std::string& fileName) {
     std::vector<std::string> lines;
     if (!readTextLines(fileName, lines)) {
-        diphones.clear();
+        diphones_.clear();
         return false;
     }
     loadDiphoneLines(lines);
     return true;
 }
 
-void loadDiphoneListText(const std::string& text) { loadDiphoneLines(splitLines(text)); }
-void releaseDiphoneList() { diphones.clear(); }
-std::size_t diphoneCount() { return diphones.size(); }
+void Prosody::loadDiphoneListText(const std::string& text) { loadDiphoneLines(splitLines(text)); }
+void Prosody::releaseDiphoneList() { diphones_.clear(); }
+std::size_t Prosody::diphoneCount() const { return diphones_.size(); }
 
-bool hasDiphone(const std::string& pair) { return std::binary_search(diphones.begin(), diphones.end(), foldCase(pair)); }
-
-std::string findKey(const std::string& word) {
-    std::string w = upperText(word);
-    auto it = std::lower_bound(keys.begin(), keys.end(), w, [](const TChave& k, const std::string& v) { return k.word < v; });
-    return (it != keys.end() && it->word == w) ? it->key : std::string();
+bool Prosody::hasDiphone(const std::string& pair) const {
+    return std::binary_search(diphones_.begin(), diphones_.end(), foldCase(pair));
 }
 
-std::vector<std::string> tagWords(const std::string& text) {
+std::string Prosody::findKey(const std::string& word) const {
+    std::string w = upperText(word);
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), w, [](const TChave& k, const std::string& v) { return k.word < v; });
+    return (it != keys_.end() && it->word == w) ? it->key : std::string();
+}
+
+std::vector<std::string> Prosody::tagWords(const std::string& text) const {
     std::vector<std::string> tagged{"[--]"};
     std::size_t i = 0, n = text.size();
     while (true) {
@@ -275,7 +273,7 @@ std::vector<std::string> tagWords(const std::string& text) {
     return tagged;
 }
 
-std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged) {
+std::vector<std::string> Prosody::choosePatterns(const std::vector<std::string>& tagged) const {
     auto keyOf = [&](std::size_t i) { return tagged[i].size() >= 3 ? tagged[i].substr(1, 2) : std::string(); };
     std::vector<std::string> out;
     out.reserve(tagged.size());
@@ -283,7 +281,7 @@ std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged) 
     for (std::size_t i = 0; i < tagged.size(); ++i) {
         std::string previous = i > 0 ? keyOf(i - 1) : "", own = keyOf(i), next = i + 1 < tagged.size() ? keyOf(i + 1) : "";
         std::string pattern = "555";
-        for (const TProsodia& p : patterns) {
+        for (const TProsodia& p : patterns_) {
             if ((p.previousKey.empty() || p.previousKey == previous) && (p.ownKey.empty() || p.ownKey == own) &&
                 (p.nextKey.empty() || p.nextKey == next)) {
                 pattern = p.pattern;
@@ -297,14 +295,10 @@ std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged) 
     return out;
 }
 
-const std::vector<PhonemeDuration>& durationTable() { return durations; }
-int baseFrequency() { return baseHertz; }
-double declinationFactor(long elapsedMs) {
-    double fall = declination.percentPerSecond * static_cast<double>(elapsedMs) / 1000.0;
-    return 1.0 - std::min(fall, static_cast<double>(declination.mostPercent)) / 100.0;
+double Prosody::declinationFactor(long elapsedMs) const {
+    double fall = declination_.percentPerSecond * static_cast<double>(elapsedMs) / 1000.0;
+    return 1.0 - std::min(fall, static_cast<double>(declination_.mostPercent)) / 100.0;
 }
-int pitchLevel(char digit) { return (digit >= '0' && digit <= '9') ? levels[digit - '0'] : 0; }
-const std::vector<TChave>& keyTable() { return keys; }
-const std::vector<TProsodia>& patternTable() { return patterns; }
+int Prosody::pitchLevel(char digit) const { return (digit >= '0' && digit <= '9') ? levels_[digit - '0'] : 0; }
 
 }  // namespace tts

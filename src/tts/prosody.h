@@ -11,6 +11,7 @@
 // chooses each word's pattern from its own key and its neighbours'.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -51,30 +52,48 @@ struct PhonemeDuration {
     int milliseconds = 0;
 };
 
-// Empties the tables, sets the base frequency to its default and reads the file.
-// Every failure shows its message and returns false.
-bool loadProsody(const std::string& fileName);
-// The same from text in memory (tests, fuzzing).
-bool loadProsodyText(const std::string& text);
+// The prosody file's tables and the diphone list of one engine, and the tagging and
+// the choice of patterns they drive.
+class Prosody {
+public:
+    // Empties the tables, sets the base frequency to its default and reads the file.
+    // Every failure shows its message and returns false.
+    bool loadProsody(const std::string& fileName);
+    // The same from text in memory (tests, fuzzing).
+    bool loadProsodyText(const std::string& text);
 
-bool loadDiphoneList(const std::string& fileName);
-void loadDiphoneListText(const std::string& text);
-void releaseDiphoneList();
-bool hasDiphone(const std::string& pair);   // "left-right", without regard to case
-std::size_t diphoneCount();
+    bool loadDiphoneList(const std::string& fileName);
+    void loadDiphoneListText(const std::string& text);
+    void releaseDiphoneList();
+    bool hasDiphone(const std::string& pair) const;   // "left-right", without regard to case
+    std::size_t diphoneCount() const;
 
-std::string findKey(const std::string& word);
-std::vector<std::string> tagWords(const std::string& text);
-std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged);
+    std::string findKey(const std::string& word) const;
+    std::vector<std::string> tagWords(const std::string& text) const;
+    std::vector<std::string> choosePatterns(const std::vector<std::string>& tagged) const;
 
-// What the timing step reads.
-const std::vector<PhonemeDuration>& durationTable();
-int baseFrequency();
-int pitchLevel(char digit);   // 0 for anything but "0" to "9"
-// What the pitch is multiplied by, this long after the start of an intonation
-// phrase (milliseconds at the table's durations, before the speed is applied).
-double declinationFactor(long elapsedMs);
-const std::vector<TChave>& keyTable();
-const std::vector<TProsodia>& patternTable();
+    // What the timing step reads.
+    const std::vector<PhonemeDuration>& durationTable() const { return durations_; }
+    int baseFrequency() const { return baseHertz_; }
+    int pitchLevel(char digit) const;   // 0 for anything but "0" to "9"
+    // What the pitch is multiplied by, this long after the start of an intonation
+    // phrase (milliseconds at the table's durations, before the speed is applied).
+    double declinationFactor(long elapsedMs) const;
+    const std::vector<TChave>& keyTable() const { return keys_; }
+    const std::vector<TProsodia>& patternTable() const { return patterns_; }
+
+private:
+    struct Reader;   // the prosody file's sections, read into these tables
+    void clearProsody();
+    void loadDiphoneLines(const std::vector<std::string>& lines);
+
+    std::vector<PhonemeDuration> durations_;
+    std::vector<TChave> keys_;
+    std::vector<TProsodia> patterns_;
+    int baseHertz_ = defaultBaseFrequency;
+    std::array<int, 10> levels_{};
+    Declination declination_;
+    std::vector<std::string> diphones_;   // folded to upper case, sorted
+};
 
 }  // namespace tts

@@ -14,18 +14,6 @@
 namespace tts {
 
 namespace {
-constexpr int readSamples = 16000;   // the most samples one read delivers
-
-// The read buffer and the chunk's image, made once: every utterance reuses them, so
-// the first chunk does not wait for 64 KB to be allocated and cleared.
-struct Buffers {
-    std::vector<short> read = std::vector<short>(readSamples);
-    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(formats::wavHeaderSize + 2 * readSamples);
-};
-Buffers& buffers() {
-    static Buffers b;
-    return b;
-}
 
 // An utterance heard after quiet starts with its sound: the silence before the first
 // sound (a stop's closure, the edge of the voice's first diphone) is only lag after the
@@ -106,8 +94,7 @@ private:
 };
 }  // namespace
 
-bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file,
-                    std::string* voiceLost) {
+bool Engine::synthesizeText(const std::string& text, std::FILE* file, std::string* voiceLost) {
     if (trimText(text).empty()) return true;
     // On the device the utterance ends where it is stopped, however that happens: what
     // is left is neither synthesized nor handed to the player. A file gets all of it.
@@ -115,28 +102,28 @@ bool synthesizeText(const std::string& text, double pitchFactor, double duration
     auto stopped = [&] { return !file && audio::wavStoppedSince(mark); };
     if (stopped()) return true;
     PlainPlayback plain;
-    const MbrolaCalls& mbr = mbrola();
+    const MbrolaCalls& mbr = library_.mbrola();
     mbr.reset_MBR();
     bool result = true;
     // An error is noted, and the library reset for the next line.
     auto failed = [&] {
         const int code = mbr.lastError_MBR();
         if (voiceLost && voiceLost->empty() && (code == mbrolaNoDatabase || code == mbrolaBadDatabase))
-            *voiceLost = mbrolaErrorText();
+            *voiceLost = library_.mbrolaErrorText();
         mbr.reset_MBR();
         result = false;
     };
-    ChunkPlayer player(buffers().image, !file && audio::wavQuietFor(utteranceQuietMs));
-    std::vector<short>& buffer = buffers().read;
+    ChunkPlayer player(chunkImage_, !file && audio::wavQuietFor(utteranceQuietMs));
+    std::vector<short>& buffer = readBuffer_;
     // A read that fails counts as no samples; the error it left, as a rejected line.
     auto readSome = [&]() {
         int samples = 0;
-        if (!readMbrola(buffer.data(), readSamples, samples) && mbr.lastError_MBR() != 0) failed();
+        if (!library_.readMbrola(buffer.data(), readSamples, samples) && mbr.lastError_MBR() != 0) failed();
         return static_cast<std::size_t>(samples) * 2;
     };
     // The lines come a sentence at a time, each made once the last was sent: the
     // synthesizer gets them as one stream, and only the text's last line flushes it.
-    SpeechLines source(text, pitchFactor, durationFactor);
+    SpeechLines source(frontEnd_, text, factors_.pitch, factors_.duration);
     std::vector<std::string> lines;
     while (source.next(lines)) {
         for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -5,8 +5,7 @@
 // (audio::wavStoppedSince).
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include <cstddef>
 
 namespace tts {
 
@@ -14,11 +13,9 @@ namespace tts {
 constexpr std::size_t chunkBytes = 16000;
 // The shortest chunk played; a shorter end is padded with silence.
 constexpr std::size_t shortestChunkBytes = 256;
+// The most samples one read of the synthesizer delivers.
+constexpr int readSamples = 16000;
 
-// `file` null: speak on the sound device. True when every line was accepted and
-// every write succeeded. A blank text makes no synthesizer call. When the library
-// says its voice can no longer be read, `voiceLost` (when given) gets its reason.
-bool synthesizeText(const std::string& text, double pitchFactor, double durationFactor, std::FILE* file,
-                    std::string* voiceLost = nullptr);
+// The engine's synthesizeText (tts/engine.h) is written in synthesis.cpp.
 
 }  // namespace tts

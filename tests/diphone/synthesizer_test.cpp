@@ -121,6 +121,26 @@ TEST_F(Synthesizer, UnstressedUnitsLoseTheirTail) {
     EXPECT_EQ(lengthOf("$ZA"), 300u);   // keep 500, and all of a shorter unit
 }
 
+// A voice holds its own database, translator and image: another one opened and closed
+// beside it (as the tools open theirs) takes nothing from it, and a closed voice
+// neither speaks nor finds a unit.
+TEST_F(Synthesizer, EachVoiceHoldsItsOwnDatabase) {
+    open({{"$KA", 1000}});
+    {
+        diphone::DiphoneSynthesizer other;
+        other.applySpeedSettings(3);
+        ASSERT_EQ(other.openDiphoneDatabase(), 0);
+        EXPECT_TRUE(other.unitExists("$KA"));
+        EXPECT_EQ(other.translateText("casa"), diphone::translateText("casa"));
+        other.closeDiphoneDatabase();
+        EXPECT_FALSE(other.unitExists("$KA"));
+        other.speakPhonetic("[kA]", 0);
+        EXPECT_TRUE(platform::audio::capturedBlocks().empty());
+    }
+    diphone::speakPhonetic("[kA]", 0);
+    EXPECT_EQ(units(), (Names{"$KA"}));
+}
+
 TEST_F(Synthesizer, JoinedGroupsAndTheirFallbacks) {
     open({{"$KAZA", 1000}, {"$KAZ", 1000}, {"$A", 500}});
     diphone::speakPhonetic("[kA/za]", 0);

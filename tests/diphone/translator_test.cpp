@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,24 @@
 namespace {
 
 namespace fs = std::filesystem;
-using diphone::translateText;
 
 std::string cp(const char* utf8) { return formats::utf8ToCp1252(utf8); }
 
-// Loads a rule text and (optionally) an exception text.
-void useRules(const std::string& rules, const std::string& exceptions = "") {
-    diphone::loadRulesText(rules);
-    diphone::loadExceptionsText(exceptions);
-}
+// A translator of a test's own, which its cases load and ask.
+class WithTranslator : public ::testing::Test {
+protected:
+    // Loads a rule text and (optionally) an exception text.
+    void useRules(const std::string& rules, const std::string& exceptions = "") {
+        translator.loadRulesText(rules);
+        translator.loadExceptionsText(exceptions);
+    }
+    std::string translateText(const std::string& text) const { return translator.translateText(text); }
+    diphone::Translator translator;
+};
+using TranslateText = WithTranslator;
+using Exceptions = WithTranslator;
+using Rules = WithTranslator;
+using RuleLoader = WithTranslator;
 
 // Rules that copy each letter and mark, so that stress and exceptions show.
 std::string copyRules() {
@@ -127,7 +137,7 @@ TEST(MarkStress, FromTheEnding) {
     EXPECT_EQ(none, "psst");
 }
 
-TEST(TranslateText, WordsSpellingAndDefaultUnits) {
+TEST_F(TranslateText, WordsSpellingAndDefaultUnits) {
     useRules("(A)=a|\n");
     // Uncovered consonants take the default unit; the stressed A is upper-cased in
     // the rule's output.
@@ -150,7 +160,7 @@ TEST(TranslateText, WordsSpellingAndDefaultUnits) {
     EXPECT_EQ(translateText(cp("Wagner")), "[u/a/g/n/E/r]");
 }
 
-TEST(TranslateText, LongWordsAreCutIntoPieces) {
+TEST_F(TranslateText, LongWordsAreCutIntoPieces) {
     useRules("(A)=a|\n");
     std::string text(300, 'a');
     std::string out = translateText(text);
@@ -159,7 +169,7 @@ TEST(TranslateText, LongWordsAreCutIntoPieces) {
     EXPECT_EQ(std::count(out.begin(), out.end(), 'a') + std::count(out.begin(), out.end(), 'A'), 300);
 }
 
-TEST(Exceptions, ReplaceWordsAndKeepTheEnding) {
+TEST_F(Exceptions, ReplaceWordsAndKeepTheEnding) {
     useRules(copyRules(), "mae=ma~e|\nbom=bo~|comentario\n\nfala=FALA\nbola\n");
     // The word was written without accent, so the replacement is stress-marked.
     EXPECT_EQ(translateText("maes"), "[m/A~/e/s]");
@@ -169,28 +179,28 @@ TEST(Exceptions, ReplaceWordsAndKeepTheEnding) {
     EXPECT_EQ(translateText("falams"), "[f/A/l/A/m/s]");   // upper case in a replacement is stress
     EXPECT_EQ(translateText("bons"), "[b/o/n/s]");            // only s and m are set aside
     EXPECT_EQ(translateText("bola"), "[b/O/l/a]");   // a line without "=" replaces nothing
-    EXPECT_EQ(diphone::exceptionCount(), 4u);
+    EXPECT_EQ(translator.exceptionCount(), 4u);
 }
 
-TEST(Exceptions, LargeAndUnsortedFiles) {
+TEST_F(Exceptions, LargeAndUnsortedFiles) {
     std::string text;
     for (int i = 20000; i > 0; --i) text += "w" + std::to_string(i) + "=r|\n";
     text += "casa=kaza|\n";
     std::string longLine = "lua=" + std::string(300, 'a') + "|\n";
-    diphone::loadExceptionsText(longLine + "porta=p|\n");
-    EXPECT_EQ(diphone::exceptionCount(), 2u);   // the rest of the long line is not a new pair
-    diphone::loadRulesText(copyRules());
-    diphone::loadExceptionsText(longLine);
+    translator.loadExceptionsText(longLine + "porta=p|\n");
+    EXPECT_EQ(translator.exceptionCount(), 2u);   // the rest of the long line is not a new pair
+    translator.loadRulesText(copyRules());
+    translator.loadExceptionsText(longLine);
     std::string out = translateText("lua");
     EXPECT_EQ(std::count(out.begin(), out.end(), 'a') + std::count(out.begin(), out.end(), 'A'), 255 - 4);
 
     fs::path path = tempFile("big.exc", text);
-    ASSERT_TRUE(diphone::loadExceptions(platform::corePath(path.string())));
-    EXPECT_EQ(diphone::exceptionCount(), diphone::maxExceptions);
+    ASSERT_TRUE(translator.loadExceptions(platform::corePath(path.string())));
+    EXPECT_EQ(translator.exceptionCount(), diphone::maxExceptions);
     EXPECT_EQ(translateText("casa"), "[c/A/s/a]");   // beyond the 15000 pairs read
     fs::remove(path);
-    EXPECT_FALSE(diphone::loadExceptions((fs::temp_directory_path() / "kalimo_no_such.exc").string()));
-    EXPECT_EQ(diphone::exceptionCount(), 0u);
+    EXPECT_FALSE(translator.loadExceptions((fs::temp_directory_path() / "kalimo_no_such.exc").string()));
+    EXPECT_EQ(translator.exceptionCount(), 0u);
 }
 
 // One rule under test among copying rules; the word gives the output of the
@@ -201,7 +211,7 @@ struct ContextCase {
     const char* expected;
 };
 
-TEST(Rules, EveryContextSymbol) {
+TEST_F(Rules, EveryContextSymbol) {
     const ContextCase cases[] = {
         // % outside the word, on either side.
         {"%(S)=Z|", "sas", "[Z/a/s]"},
@@ -255,7 +265,7 @@ TEST(Rules, EveryContextSymbol) {
     }
 }
 
-TEST(Rules, OrderFocusLengthAndStress) {
+TEST_F(Rules, OrderFocusLengthAndStress) {
     // The first matching rule of the chain wins; a longer focus consumes its letters.
     useRules("(CH)=x|\n(C)=k|\n(A)=a|\n(AO)=a~w|\n(O)=o|\n");
     EXPECT_EQ(translateText("chao"), "[x/A/o]");   // stressed on a: "cHAo" (Final-vowel, a)
@@ -271,42 +281,42 @@ TEST(Rules, OrderFocusLengthAndStress) {
     EXPECT_EQ(translateText("coco"), "[k/w/k/w]");
 }
 
-TEST(RuleLoader, BadFiles) {
+TEST_F(RuleLoader, BadFiles) {
     seedFuzzer("bad-parts", "ABCDEFG(HIJKLMN)OPQRSTU=abcdefghijklmnop|\n(A)=a\n(B)\n(C\nD(\n()=x|\n",
                "mae=ma~e|\nxyz\n=\n", "abcdehijklopqrs casa");
     seedFuzzer("long-lines", "(B)=" + std::string(400, 'b') + "|\n(A)=" + std::string(250, ' ') + "(C)=c|\n",
                "lua=" + std::string(300, 'a') + "|\n", "bad lua");
     // Parts beyond their lengths are cut: left, focus and right to 5, output to 11.
     useRules("ABCDEFG(HIJKLMN)OPQRSTU=abcdefghijklmnop|\n");
-    EXPECT_EQ(diphone::ruleCount(), 1u);
+    EXPECT_EQ(translator.ruleCount(), 1u);
     EXPECT_EQ(translateText("abcdehijklopqrs"),
               "[ /_A/ /_B/ /_C/ /_D/ /_E/abcdefghijk/ /_O/ /_P/ /_Q/ /_R/ /_S]");
     // A missing delimiter ends the line: the part holds the rest of the line and
     // the later parts stay empty. No "(" or an empty focus: the line is ignored.
     useRules("(A)=a\n(B)\n(C\nD(\n()=x|\nno rule here\n\n(E)=e|\r\n");
-    EXPECT_EQ(diphone::ruleCount(), 4u);
+    EXPECT_EQ(translator.ruleCount(), 4u);
     EXPECT_EQ(translateText("abce"), "[A///e]");
     // Focus characters outside space.._ are never consulted; other bytes compare as
     // they stand.
     useRules(std::string("(a)=q|\n(\x01)=q|\n(\xC1)=q|\n(A)\x02=q|\n(A\0)=q|\n(A)=a|\n", 44));
-    EXPECT_EQ(diphone::ruleCount(), 3u);
+    EXPECT_EQ(translator.ruleCount(), 3u);
     EXPECT_EQ(translateText("a"), "[a]");
     // Lines over 255 bytes: the first 255 are read, the rest of the line is skipped.
     useRules("(B)=" + std::string(400, 'b') + "|\n(A)=" + std::string(250, ' ') + "(C)=c|\n(D)=d|\n");
-    EXPECT_EQ(diphone::ruleCount(), 3u);
+    EXPECT_EQ(translator.ruleCount(), 3u);
     EXPECT_EQ(translateText("bcd"), "[ /_b][ /_c][ /_d]");
     EXPECT_EQ(translateText("bad"), "[bbbbbbbbbbb/           /d]");
     // Nothing in the file; no file.
     useRules("");
     EXPECT_EQ(translateText("a"), "[ /_A]");
-    EXPECT_FALSE(diphone::loadRules((fs::temp_directory_path() / "kalimo_no_such.rgr").string()));
-    EXPECT_FALSE(diphone::loadRules(platform::corePath(fs::temp_directory_path().string())));
-    EXPECT_EQ(diphone::ruleCount(), 0u);
+    EXPECT_FALSE(translator.loadRules((fs::temp_directory_path() / "kalimo_no_such.rgr").string()));
+    EXPECT_FALSE(translator.loadRules(platform::corePath(fs::temp_directory_path().string())));
+    EXPECT_EQ(translator.ruleCount(), 0u);
     fs::path path = tempFile("one.rgr", "(A)=a|\n");
-    EXPECT_TRUE(diphone::loadRules(platform::corePath(path.string())));
-    EXPECT_EQ(diphone::ruleCount(), 1u);
-    diphone::freeRules();
-    EXPECT_EQ(diphone::ruleCount(), 0u);
+    EXPECT_TRUE(translator.loadRules(platform::corePath(path.string())));
+    EXPECT_EQ(translator.ruleCount(), 1u);
+    translator.freeRules();
+    EXPECT_EQ(translator.ruleCount(), 0u);
     fs::remove(path);
 }
 
@@ -319,12 +329,15 @@ protected:
     static void SetUpTestSuite() {
         const std::string rules = KALIMO_SOURCE_DIR "/voices/diphone/regras.rgr";
         const std::string exceptions = KALIMO_SOURCE_DIR "/voices/diphone/portug.exc";
-        ASSERT_TRUE(diphone::loadRules(platform::corePath(rules)));
-        ASSERT_TRUE(diphone::loadExceptions(platform::corePath(exceptions)));
+        ours = std::make_unique<diphone::Translator>();
+        ASSERT_TRUE(ours->loadRules(platform::corePath(rules)));
+        ASSERT_TRUE(ours->loadExceptions(platform::corePath(exceptions)));
         seedFuzzer("ours", readAll(rules), readAll(exceptions),
                    cp("Qual o nome do ícone? Criação de pãezinhos, agüentar, tchau. W Y y d'água"));
     }
-    static void TearDownTestSuite() { diphone::freeRules(); }
+    static void TearDownTestSuite() { ours.reset(); }
+    static inline std::unique_ptr<diphone::Translator> ours;   // read once for the suite
+    static std::string translateText(const std::string& text) { return ours->translateText(text); }
     struct Case {
         const char* word;   // UTF-8 here
         const char* phonetic;

@@ -387,9 +387,8 @@ TEST_F(Servers, AnEngineWhoseVoiceFileIsCutShortMidRunLeavesTheBuiltInVoiceSpeak
     // The registry file holds core text (code page 1252), as the programs write it.
     std::ofstream(dir + "/voz.reg") << "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\""
                                     << platform::corePath(copy) << "/br4\"\n";
-    tts::readEngineSettings();
     configure("TIPOSAPI=3");
-    ASSERT_TRUE(sound::state().serverActive) << tts::engineOpenFailure();
+    ASSERT_TRUE(sound::state().serverActive) << servers::serverOpenFailure(servers::kind::ttsEngine);
     speech::speakText("bom dia");
     sound::waitWhileSpeaking();
     ASSERT_TRUE(sound::state().serverActive);

@@ -27,16 +27,17 @@ using kalimo::testing::utf8;
 
 class EngineData : public kalimo::testing::WorldTest {
 protected:
+    tts::FrontEnd frontEnd;
     void SetUp() override {
         WorldTest::SetUp();
         platform::clearShownMessages();
-        ASSERT_TRUE(kalimo::testing::loadEngineData());
+        ASSERT_TRUE(kalimo::testing::loadEngineData(frontEnd));
         ASSERT_TRUE(platform::shownMessages().empty());
     }
     // The phoneme names of a text, blank-separated, the words apart by " | ".
-    static std::string phonemes(const std::string& text) {
+    std::string phonemes(const std::string& text) const {
         std::vector<std::string> list =
-            tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp(text)))));
+            frontEnd.rules.buildPhonemeList(frontEnd.prosody.choosePatterns(frontEnd.prosody.tagWords(tts::preprocessText(cp(text), frontEnd.abbreviations))));
         std::string out;
         for (const std::string& line : list) {
             if (line.empty() || line[0] == ';') {
@@ -86,7 +87,7 @@ TEST_F(EngineData, ExpandsWhatAReaderMeets) {
         {"em 18/12/2026", "em dezoito de dezembro de dois mil e vinte e seis"},
         {"Acesse www.kalimo.com.br", "Acesse dábliudábliudábliu ponto kalimo ponto com ponto bêérre"},
     };
-    for (const Case& c : cases) EXPECT_EQ(utf8(tts::preprocessText(cp(c.text))), c.words) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(utf8(tts::preprocessText(cp(c.text), frontEnd.abbreviations)), c.words) << c.text;
 }
 
 TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
@@ -96,7 +97,7 @@ TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
     ASSERT_EQ(names.size(), 41u);
     for (const std::string& name : names) {
         bool timed = false;
-        for (const tts::PhonemeDuration& d : tts::durationTable()) timed |= d.name == name;
+        for (const tts::PhonemeDuration& d : frontEnd.prosody.durationTable()) timed |= d.name == name;
         EXPECT_TRUE(timed) << name << " has no duration";
         EXPECT_LE(name.size(), 2u);
     }
@@ -117,8 +118,8 @@ TEST_F(EngineData, UsesOnlyThePhonemesOfTheVoice) {
         }
     }
     // With the full diphone list a sentence needs no filler.
-    std::vector<std::string> lines = tts::timePhonemes(
-        tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp("Bom dia, Ana! Tudo bem?"))))),
+    std::vector<std::string> lines = tts::timePhonemes(frontEnd.prosody, 
+        frontEnd.rules.buildPhonemeList(frontEnd.prosody.choosePatterns(frontEnd.prosody.tagWords(tts::preprocessText(cp("Bom dia, Ana! Tudo bem?"), frontEnd.abbreviations)))),
         1.0, 0.6);
     for (const std::string& l : lines) EXPECT_TRUE(l != "_ 50" && l != "y 50");
 }
@@ -183,11 +184,11 @@ TEST_F(EngineData, GivesEachKindOfSentenceItsTune) {
         bool stressed;
         std::string word;
     };
-    auto targets = [](const std::string& text) {
+    auto targets = [this](const std::string& text) {
         std::vector<Target> out;
         std::string word;
-        for (const std::string& line : tts::timePhonemes(
-                 tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(cp(text))))), 1.0, 0.6)) {
+        for (const std::string& line : tts::timePhonemes(frontEnd.prosody, 
+                 frontEnd.rules.buildPhonemeList(frontEnd.prosody.choosePatterns(frontEnd.prosody.tagWords(tts::preprocessText(cp(text), frontEnd.abbreviations)))), 1.0, 0.6)) {
             if (!line.empty() && line[0] == ';') word = line.substr(1);
             std::istringstream fields(line);
             std::string name;

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tts/letter_to_phoneme.h"
-#include "tts/phoneme_timing.h"
-#include "tts/preprocessing.h"
-#include "tts/prosody.h"
 #include "tts_fixture.h"
 
 namespace {
@@ -17,8 +13,8 @@ using kalimo::testing::cp;
 using Lines = std::vector<std::string>;
 
 // The lines of the text in the pieces they come in.
-std::vector<Lines> pieces(const std::string& text, double pitch, double duration) {
-    tts::SpeechLines source(text, pitch, duration);
+std::vector<Lines> pieces(tts::FrontEnd& frontEnd, const std::string& text, double pitch, double duration) {
+    tts::SpeechLines source(frontEnd, text, pitch, duration);
     std::vector<Lines> out;
     Lines lines;
     while (source.next(lines)) {
@@ -31,9 +27,10 @@ std::vector<Lines> pieces(const std::string& text, double pitch, double duration
     return out;
 }
 
-Lines wholeText(const std::string& text, double pitch, double duration) {
-    return tts::timePhonemes(tts::buildPhonemeList(tts::choosePatterns(tts::tagWords(tts::preprocessText(text)))),
-                             pitch, duration);
+Lines wholeText(const tts::FrontEnd& f, const std::string& text, double pitch, double duration) {
+    return tts::timePhonemes(
+        f.prosody, f.rules.buildPhonemeList(f.prosody.choosePatterns(f.prosody.tagWords(tts::preprocessText(text, f.abbreviations)))),
+        pitch, duration);
 }
 
 struct Case {
@@ -41,19 +38,22 @@ struct Case {
     std::size_t pieces;   // one for each sentence that sounds
 };
 
-void expectAsWhole(const Case& c, double pitch = 1.0, double duration = 0.6) {
+void expectAsWhole(tts::FrontEnd& frontEnd, const Case& c, double pitch = 1.0, double duration = 0.6) {
     std::string text = cp(c.text);
-    std::vector<Lines> given = pieces(text, pitch, duration);
+    std::vector<Lines> given = pieces(frontEnd, text, pitch, duration);
     Lines joined;
     for (const Lines& p : given) joined.insert(joined.end(), p.begin(), p.end());
-    EXPECT_EQ(joined, wholeText(text, pitch, duration)) << c.text;
+    EXPECT_EQ(joined, wholeText(frontEnd, text, pitch, duration)) << c.text;
     EXPECT_EQ(given.size(), c.pieces) << c.text;
 }
 
-class SentenceLines : public kalimo::testing::WorldTest {};
+class SentenceLines : public kalimo::testing::WorldTest {
+protected:
+    tts::FrontEnd frontEnd;
+};
 
 TEST_F(SentenceLines, AreTheWholeTextsWithTheVoicesData) {
-    ASSERT_TRUE(kalimo::testing::loadEngineData());
+    ASSERT_TRUE(kalimo::testing::loadEngineData(frontEnd));
     const Case cases[] = {
         {"a", 1},
         {"Olá.", 1},
@@ -71,21 +71,21 @@ TEST_F(SentenceLines, AreTheWholeTextsWithTheVoicesData) {
             // However the rewriting reads the abbreviations and numbers, the lines are the whole text's.
             std::string text = cp(c.text);
             Lines joined;
-            for (const Lines& p : pieces(text, 1.0, 0.6)) joined.insert(joined.end(), p.begin(), p.end());
-            EXPECT_EQ(joined, wholeText(text, 1.0, 0.6)) << c.text;
+            for (const Lines& p : pieces(frontEnd, text, 1.0, 0.6)) joined.insert(joined.end(), p.begin(), p.end());
+            EXPECT_EQ(joined, wholeText(frontEnd, text, 1.0, 0.6)) << c.text;
         } else {
-            expectAsWhole(c);
+            expectAsWhole(frontEnd, c);
         }
     }
 }
 
 TEST_F(SentenceLines, TakePatternsAndEdgesFromAcrossTheCut) {
-    tts::loadRuleText(cp("(A)=a|\n(B)=b|\n(O)=o|\n(M)=m|\n(R)%=r2|\n(R)=r|\n(S)%=s2|\n(S)=z|\n(QU)=k|\n(E)=e|\n"));
-    tts::loadExceptionText("");
-    ASSERT_TRUE(tts::loadAbbreviationsText("", "none"));
+    frontEnd.rules.loadRuleText(cp("(A)=a|\n(B)=b|\n(O)=o|\n(M)=m|\n(R)%=r2|\n(R)=r|\n(S)%=s2|\n(S)=z|\n(QU)=k|\n(E)=e|\n"));
+    frontEnd.rules.loadExceptionText("");
+    ASSERT_TRUE(frontEnd.abbreviations.loadAbbreviationsText("", "none"));
     // The pause that opens a sentence takes its pattern from the sentence's end before
     // and its first word after; "?" continues from the pattern before.
-    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\nb=80\no=90\nm=70\n__=220\n_.=300\n_?=310\n_!=320\n"
+    ASSERT_TRUE(frontEnd.prosody.loadProsodyText(cp("[DURAÇÃO]\na=100\nb=80\no=90\nm=70\n__=220\n_.=300\n_?=310\n_!=320\n"
                                         "_[=0\n_]=125\n[CHAVES]\nQUEM=QU\n[PROSÓDIA]\n"
                                         "TABHERTZ=0,72,79,86,93,100,108,116,125,145\nDECLINAÇÃO=6,15\n"
                                         "..|--|QU=?86\n??|--|=?55\n|--|XX=471\n|--|=005\nXX|..|--=639\n"
@@ -95,7 +95,7 @@ TEST_F(SentenceLines, TakePatternsAndEdgesFromAcrossTheCut) {
     for (const char* left : {"_", "a", "b", "o", "m", "r", "r2", "s2", "z", "k", "e"})
         for (const char* right : {"_", "a", "b", "o", "m", "r", "r2", "s2", "z", "k", "e", "y"})
             if (std::string(left) + right != "ab") diphones += std::string(left) + " " + right + "\n";
-    tts::loadDiphoneListText(diphones);
+    frontEnd.prosody.loadDiphoneListText(diphones);
     const Case cases[] = {
         {"BOA. QUEM? ABRA", 3},
         {". . BOA AMAR ABO. MAS? ? ! . .", 2},
@@ -104,8 +104,8 @@ TEST_F(SentenceLines, TakePatternsAndEdgesFromAcrossTheCut) {
         {"AB.", 1},
     };
     for (const Case& c : cases) {
-        expectAsWhole(c);
-        expectAsWhole(c, 2.0, 0.133);
+        expectAsWhole(frontEnd, c);
+        expectAsWhole(frontEnd, c, 2.0, 0.133);
     }
 }
 

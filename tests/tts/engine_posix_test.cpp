@@ -8,13 +8,14 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "audio/wav_player.h"
 #include "console/keyboard.h"
 #include "formats/byte_order.h"
 #include "platform/headless/world.h"
+#include "servers/tts_server.h"
 #include "tts/engine.h"
-#include "tts/mbrola_binding.h"
 #include "tts_fixture.h"
 
 namespace {
@@ -29,21 +30,22 @@ const char* const hideInstalledVoice = "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE
 
 class Engine : public kalimo::testing::OwnWindowsDirectoryTest {
 protected:
-    void SetUp() override {
-        OwnWindowsDirectoryTest::SetUp();
-        tts::readEngineSettings();
-    }
     void TearDown() override {
-        tts::engineClose();
+        made.reset();
         unsetenv("KALIMO_MBROLA_LIBRARY");
         if (scripted) dlclose(scripted);
         OwnWindowsDirectoryTest::TearDown();
-        tts::readEngineSettings();
     }
+    // The engine a server would open now, with the settings in force when it was made.
+    tts::Engine& engine() {
+        if (!made) made = std::make_unique<tts::Engine>();
+        return *made;
+    }
+    // New settings; the next engine reads them.
     void settings(const std::string& ini, const std::string& reg = "") {
         std::ofstream(windir + "/KALIMO.INI") << ini;
         if (!reg.empty()) std::ofstream(windir + "/user.reg") << reg;
-        tts::readEngineSettings();
+        made.reset();
     }
     // The scripted library instead of ours: so many samples an utterance, so many a read.
     void useScripted(int utteranceSamples = 0, int readSamples = 16000, const char* rejected = "",
@@ -62,14 +64,16 @@ protected:
         for (const auto& b : platform::audio::capturedBlocks()) sizes.push_back(b.bytes.size());
         return sizes;
     }
+    std::unique_ptr<tts::Engine> made;
     void* scripted = nullptr;
     int (*count)(const char*) = nullptr;
 };
 
 TEST_F(Engine, SettingsLeadToTheDataFilesAndTheVoice) {
     // Out of the box: the registry entry the build wrote gives the folder of the voice.
-    EXPECT_EQ(fs::weakly_canonical(platform::hostPath(tts::engineSettings().dataDirectory)), fs::weakly_canonical(engineDataDir()));
-    EXPECT_EQ(tts::engineSettings().ruleFile, tts::engineSettings().dataDirectory + "portug.nrl");
+    EXPECT_EQ(fs::weakly_canonical(platform::hostPath(engine().engineSettings().dataDirectory)),
+              fs::weakly_canonical(engineDataDir()));
+    EXPECT_EQ(engine().engineSettings().ruleFile, engine().engineSettings().dataDirectory + "portug.nrl");
 
     struct Case {
         const char* ini;
@@ -93,7 +97,7 @@ TEST_F(Engine, SettingsLeadToTheDataFilesAndTheVoice) {
     for (const Case& c : cases) {
         fs::remove(windir + "/user.reg");
         settings(c.ini, c.reg);
-        const tts::EngineSettings& s = tts::engineSettings();
+        const tts::EngineSettings& s = engine().engineSettings();
         EXPECT_EQ(s.dataDirectory, c.directory) << c.ini << c.reg;
         EXPECT_EQ(s.abbreviationFile, std::string(c.directory) + c.base + ".abr");
         EXPECT_EQ(s.diphoneListFile, std::string(c.directory) + c.base + ".dfn");
@@ -105,30 +109,30 @@ TEST_F(Engine, FactorsComeFromSpeedAndPitchWhetherOrNotItOpens) {
     EXPECT_DOUBLE_EQ(tts::factorsFor(0, -11).pitch, 0.0);
     EXPECT_DOUBLE_EQ(tts::factorsFor(5, 11).duration, 0.8 - 5 / 15.0);
     setenv("KALIMO_MBROLA_LIBRARY", "/nowhere/libmbrola.so", 1);
-    EXPECT_FALSE(tts::ttsOpen(0, 3, 0, ""));
-    EXPECT_DOUBLE_EQ(tts::engineFactors().duration, 0.6);
-    EXPECT_DOUBLE_EQ(tts::engineFactors().pitch, 1.0);
+    EXPECT_FALSE(engine().ttsOpen(0, 3, 0, ""));
+    EXPECT_DOUBLE_EQ(engine().engineFactors().duration, 0.6);
+    EXPECT_DOUBLE_EQ(engine().engineFactors().pitch, 1.0);
 }
 
 TEST_F(Engine, AnyFailureAtStartLeavesNothingLoaded) {
     // The library: missing, or lacking one of its calls.
     setenv("KALIMO_MBROLA_LIBRARY", "/nowhere/libmbrola.so", 1);
-    EXPECT_FALSE(tts::ttsOpen(0, 0, 0, ""));
-    EXPECT_FALSE(tts::mbrolaLoaded());
+    EXPECT_FALSE(engine().ttsOpen(0, 0, 0, ""));
+    EXPECT_FALSE(engine().engineOpen());
     useScripted(0, 16000, "", false, "scripted-synth-lacking");
-    EXPECT_FALSE(tts::ttsOpen(0, 0, 0, ""));
-    EXPECT_FALSE(tts::mbrolaLoaded());
-    EXPECT_NE(tts::engineOpenFailure().find("lacks one of its 23 calls"), std::string::npos);
+    EXPECT_FALSE(engine().ttsOpen(0, 0, 0, ""));
+    EXPECT_FALSE(engine().engineOpen());
+    EXPECT_NE(engine().engineOpenFailure().find("lacks one of its 23 calls"), std::string::npos);
     dlclose(scripted);
     scripted = nullptr;
     unsetenv("KALIMO_MBROLA_LIBRARY");
 
     // The voice: not registered (the old default place is tried) or its file missing.
     settings("[QUIRATTS]\nDIR=" + platform::corePath(engineDataDir()) + "\n", hideInstalledVoice);
-    EXPECT_FALSE(tts::ttsOpen(0, 0, 0, ""));
-    EXPECT_NE(tts::engineOpenFailure().find("c:/pelora/quiratts/br4"), std::string::npos) << tts::engineOpenFailure();
-    EXPECT_FALSE(tts::mbrolaLoaded());
-    EXPECT_EQ(tts::engineLastError(), "");   // the library and the voice leave the text alone
+    EXPECT_FALSE(engine().ttsOpen(0, 0, 0, ""));
+    EXPECT_NE(engine().engineOpenFailure().find("c:/pelora/quiratts/br4"), std::string::npos) << engine().engineOpenFailure();
+    EXPECT_FALSE(engine().engineOpen());
+    EXPECT_EQ(engine().engineLastError(), "");   // the library and the voice leave the text alone
 
     // Each data file missing, with the text kept for it.
     struct Case {
@@ -143,9 +147,9 @@ TEST_F(Engine, AnyFailureAtStartLeavesNothingLoaded) {
             if (std::string(ext) != c.missing) fs::copy_file(engineDataDir() + "portug" + ext, dir + "portug" + ext);
         settings("[QUIRATTS]\nDIR=" + platform::corePath(dir) + "\n", "");
         useScripted();
-        EXPECT_FALSE(tts::ttsOpen(0, 0, 0, "")) << c.missing;
-        EXPECT_EQ(tts::engineLastError(), cp(c.text)) << c.missing;
-        EXPECT_FALSE(tts::mbrolaLoaded()) << c.missing;
+        EXPECT_FALSE(engine().ttsOpen(0, 0, 0, "")) << c.missing;
+        EXPECT_EQ(engine().engineLastError(), cp(c.text)) << c.missing;
+        EXPECT_FALSE(engine().engineOpen()) << c.missing;
         EXPECT_EQ(count("close"), 1) << c.missing;   // the voice was let go
         dlclose(scripted);
         scripted = nullptr;
@@ -154,23 +158,46 @@ TEST_F(Engine, AnyFailureAtStartLeavesNothingLoaded) {
 
     // An output file that cannot be created.
     useScripted();
-    EXPECT_FALSE(tts::ttsOpen(0, 0, 0, "/nowhere/fala.wav"));
-    EXPECT_FALSE(tts::mbrolaLoaded());
-    EXPECT_FALSE(tts::engineFileMode());
+    EXPECT_FALSE(engine().ttsOpen(0, 0, 0, "/nowhere/fala.wav"));
+    EXPECT_FALSE(engine().engineOpen());
+    EXPECT_FALSE(engine().engineFileMode());
 }
 
 TEST_F(Engine, StartsWithTheVoiceItIsGivenAndClosesAgain) {
     useScripted();
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, ""));
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
     EXPECT_EQ(count("init"), 1);
     EXPECT_EQ(count("noerror"), 1);
-    tts::ttsClose();
-    EXPECT_FALSE(tts::mbrolaLoaded());
+    engine().ttsClose();
+    EXPECT_FALSE(engine().engineOpen());
     EXPECT_EQ(count("close"), 1);
     // Opened again after a close, and again without one (the old one is closed first).
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, ""));
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, ""));
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
     EXPECT_EQ(count("close"), 2);
+}
+
+// The server makes an engine at each open and lets it go at its close: the settings
+// are those in force at the open, and nothing of a failed or closed engine stays.
+TEST_F(Engine, EachServerOpenStartsAFreshEngine) {
+    servers::TtsServer server;
+    settings("[QUIRATTS]\nDIR=" + platform::corePath(engineDataDir()) + "\n", hideInstalledVoice);
+    EXPECT_FALSE(server.open(0, 0, 0, ""));
+    EXPECT_NE(server.openFailure(3).find("c:/pelora/quiratts/br4"), std::string::npos) << server.openFailure(3);
+    EXPECT_FALSE(server.speak(cp("Olá.")));
+    EXPECT_NE(server.failure().find("not loaded"), std::string::npos) << server.failure();
+
+    fs::remove(windir + "/user.reg");   // the installed voice again
+    const std::string out = kalimo::testing::makeTempDir() + "/fala.wav";
+    ASSERT_TRUE(server.open(0, 0, 0, platform::corePath(out))) << server.openFailure(3);
+    EXPECT_EQ(server.openFailure(3), "");
+    EXPECT_EQ(server.voices(), std::vector<std::string>{"br4 (pt-br)"});
+    EXPECT_TRUE(server.speak(cp("Bom dia.")));
+    EXPECT_EQ(server.failure(), "");
+    server.close();
+    EXPECT_GT(fs::file_size(out), 44u);   // closing completed the file
+    EXPECT_FALSE(server.busy(0));
+    EXPECT_FALSE(server.speak(cp("Boa noite.")));
 }
 
 TEST_F(Engine, SoundGoesOutInHalfSecondChunksWhileSynthesisGoesOn) {
@@ -186,8 +213,8 @@ TEST_F(Engine, SoundGoesOutInHalfSecondChunksWhileSynthesisGoesOn) {
     for (const Case& c : cases) {
         platform::audio::clearCapture();
         useScripted(c.samples, c.perRead);
-        ASSERT_TRUE(tts::ttsOpen(0, 0, 0, ""));
-        EXPECT_TRUE(tts::engineSpeak(cp("Olá, tudo bem?")));
+        ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
+        EXPECT_TRUE(engine().engineSpeak(cp("Olá, tudo bem?")));
         EXPECT_EQ(blockSizes(), c.chunks) << c.samples << " / " << c.perRead;
         for (const auto& b : platform::audio::capturedBlocks()) {
             EXPECT_EQ(b.format.samplesPerSecond, 16000u);
@@ -199,7 +226,7 @@ TEST_F(Engine, SoundGoesOutInHalfSecondChunksWhileSynthesisGoesOn) {
             EXPECT_NE(first[99], 0);
             EXPECT_EQ(std::vector<std::uint8_t>(first.begin() + 100, first.end()), std::vector<std::uint8_t>(156, 0));
         }
-        tts::ttsClose();
+        engine().ttsClose();
         dlclose(scripted);
         scripted = nullptr;
     }
@@ -207,37 +234,37 @@ TEST_F(Engine, SoundGoesOutInHalfSecondChunksWhileSynthesisGoesOn) {
 
 TEST_F(Engine, RejectedLinesAndFailingReadsMakeItFalseAndSynthesisGoesOn) {
     useScripted(1000, 16000);
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, ""));
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
     // A blank text makes no call at all.
-    EXPECT_TRUE(tts::engineSpeak(" \t\r\n"));
+    EXPECT_TRUE(engine().engineSpeak(" \t\r\n"));
     EXPECT_EQ(count("write") + count("reset") + count("read"), 0);
     EXPECT_TRUE(platform::audio::capturedBlocks().empty());
 
-    EXPECT_TRUE(tts::engineSpeak(cp("é")));
+    EXPECT_TRUE(engine().engineSpeak(cp("é")));
     int writesOfOne = count("write");
     ASSERT_GT(writesOfOne, 2);
-    tts::ttsClose();
+    engine().ttsClose();
     dlclose(scripted);
 
     useScripted(1000, 16000, "eh ");   // the vowel of the word
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, ""));
-    EXPECT_FALSE(tts::engineSpeak(cp("é")));
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
+    EXPECT_FALSE(engine().engineSpeak(cp("é")));
     EXPECT_EQ(count("write"), writesOfOne);   // the other lines were still sent
-    tts::ttsClose();
+    engine().ttsClose();
     dlclose(scripted);
 
     useScripted(1000, 16000, "", true);
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, ""));
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, ""));
     platform::audio::clearCapture();
-    EXPECT_FALSE(tts::engineSpeak(cp("é")));
+    EXPECT_FALSE(engine().engineSpeak(cp("é")));
     EXPECT_TRUE(platform::audio::capturedBlocks().empty());
 }
 
 TEST_F(Engine, SpeaksThroughThePlayerAtItsOwnRateAndAKeyStopsIt) {
     audio::wavSwitches().wavRapid = true;
     audio::wavSwitches().wavCutSpeech = true;
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, "")) << tts::engineOpenFailure();
-    tts::ttsSpeak(cp("Olá, tudo bem? Vamos criar um ícone na área de trabalho."));
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, "")) << engine().engineOpenFailure();
+    engine().ttsSpeak(cp("Olá, tudo bem? Vamos criar um ícone na área de trabalho."));
     EXPECT_TRUE(audio::wavSwitches().wavRapid);
     EXPECT_TRUE(audio::wavSwitches().wavCutSpeech);
     const auto& blocks = platform::audio::capturedBlocks();
@@ -253,12 +280,12 @@ TEST_F(Engine, SpeaksThroughThePlayerAtItsOwnRateAndAKeyStopsIt) {
 
     std::uint64_t at = hl::now() + 200;
     hl::scheduleAt(at, [] { hl::pressCombo("Esc"); });
-    while (tts::ttsBusy()) platform::waitMessage();
+    while (engine().ttsBusy()) platform::waitMessage();
     EXPECT_EQ(hl::now(), at);
     EXPECT_FALSE(audio::wavDeviceOpen());
     EXPECT_GE(blocks.back().stoppedAt, 0);
     EXPECT_TRUE(console::keyAvailable());   // left for the next reader
-    tts::ttsClose();
+    engine().ttsClose();
     EXPECT_EQ(hl::now(), at);   // closing does not wait for what the key cut
 }
 
@@ -274,12 +301,12 @@ TEST_F(Engine, AKeyOrCtrlAloneEndsALongUtteranceWhereItIs) {
         bool key;
     } cases[] = {{"a key", true}, {"Ctrl alone", false}};
     platform::audio::keepCapture(platform::audio::CaptureKeep::everything);
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, "")) << tts::engineOpenFailure();
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, "")) << engine().engineOpenFailure();
     for (const Case& c : cases) {
         platform::audio::clearCapture();
         std::uint64_t at = hl::now() + 700;
         hl::scheduleAt(at, [&] { c.key ? hl::pressCombo("Esc") : kalimo::testing::pressControlAlone(); });
-        tts::ttsSpeak(cp(text));
+        engine().ttsSpeak(cp(text));
         EXPECT_LE(hl::now(), at + 10) << c.what;
         EXPECT_FALSE(audio::wavDeviceOpen()) << c.what;
         EXPECT_EQ(platform::audio::capturedSessions().size(), 1u) << c.what;
@@ -295,16 +322,16 @@ TEST_F(Engine, AKeyOrCtrlAloneEndsALongUtteranceWhereItIs) {
         while (console::keyAvailable()) console::getKey();
     }
     platform::audio::clearCapture();
-    tts::ttsSpeak(cp("Bom dia."));
+    engine().ttsSpeak(cp("Bom dia."));
     EXPECT_FALSE(platform::audio::capturedBlocks().empty());
-    while (tts::ttsBusy()) platform::waitMessage();
+    while (engine().ttsBusy()) platform::waitMessage();
     EXPECT_TRUE(platform::audio::capturedBlocks().back().finished());
 }
 
 // An utterance heard after quiet starts with its sound; one that follows another at
 // once keeps the silence before its first sound, the gap between the two.
 TEST_F(Engine, AnUtteranceAfterQuietStartsWithItsSound) {
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, "")) << tts::engineOpenFailure();
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, "")) << engine().engineOpenFailure();
     // Milliseconds before the first block reaches -40 dB of full scale.
     auto lead = [] {
         const auto& b = platform::audio::capturedBlocks().at(0).bytes;
@@ -315,8 +342,8 @@ TEST_F(Engine, AnUtteranceAfterQuietStartsWithItsSound) {
     const char* const stopFirst = "Tecle S para uma das formas a seguir.";
     for (bool afterQuiet : {true, false}) {
         platform::audio::clearCapture();
-        tts::ttsSpeak(cp(stopFirst));
-        while (tts::ttsBusy()) platform::waitMessage();
+        engine().ttsSpeak(cp(stopFirst));
+        while (engine().ttsBusy()) platform::waitMessage();
         if (afterQuiet) EXPECT_NEAR(lead(), 10.0, 0.1);
         else EXPECT_GT(lead(), 30.0);   // the closure of its t
     }
@@ -324,14 +351,14 @@ TEST_F(Engine, AnUtteranceAfterQuietStartsWithItsSound) {
 
 TEST_F(Engine, FileModeWritesAWavWithItsHeaderCompletedAtClose) {
     std::string out = windir + "/fala.wav";
-    ASSERT_TRUE(tts::ttsOpen(0, 0, 0, platform::corePath(out))) << tts::engineOpenFailure();
-    EXPECT_TRUE(tts::engineFileMode());
-    EXPECT_TRUE(tts::engineSpeak(cp("Bom dia.")));
-    EXPECT_FALSE(tts::ttsBusy());
+    ASSERT_TRUE(engine().ttsOpen(0, 0, 0, platform::corePath(out))) << engine().engineOpenFailure();
+    EXPECT_TRUE(engine().engineFileMode());
+    EXPECT_TRUE(engine().engineSpeak(cp("Bom dia.")));
+    EXPECT_FALSE(engine().ttsBusy());
     EXPECT_TRUE(platform::audio::capturedBlocks().empty());
     std::size_t afterFirst = fs::file_size(out);
-    EXPECT_TRUE(tts::engineSpeak(cp("Boa noite.")));
-    tts::ttsClose();
+    EXPECT_TRUE(engine().engineSpeak(cp("Boa noite.")));
+    engine().ttsClose();
     std::string wav = readFile(out);
     ASSERT_GT(wav.size(), afterFirst + 16000);   // both texts, in order
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(wav.data());

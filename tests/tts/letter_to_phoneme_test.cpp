@@ -12,13 +12,14 @@ namespace {
 using kalimo::testing::cp;
 using Lines = std::vector<std::string>;
 
-Lines phonetize(const std::string& word, int stressed) {
+Lines phonetize(const tts::LetterRules& rules, const std::string& word, int stressed) {
     Lines list;
-    tts::phonetizeWord(cp(word), stressed, list);
+    rules.phonetizeWord(cp(word), stressed, list);
     return list;
 }
 
 TEST(LetterToPhoneme, MatchesEveryContextSymbol) {
+    tts::LetterRules rules;
     // Each rule converts B to "B1" when its contexts match; otherwise the plain rule
     // after it gives "b". Other letters have no rules and are dropped.
     struct Case {
@@ -37,71 +38,74 @@ TEST(LetterToPhoneme, MatchesEveryContextSymbol) {
         {"A(B)", "aBA", true},  {"(B)A", "Ba", true},   {"(BB)", "ABB", true},  {"(BB)", "AB", false},
     };
     for (const Case& c : cases) {
-        tts::loadRuleText(cp(std::string(c.rule) + "=B1|\n(B)=b|\n"));
-        Lines out = phonetize(c.word, 0);
+        rules.loadRuleText(cp(std::string(c.rule) + "=B1|\n(B)=b|\n"));
+        Lines out = phonetize(rules, c.word, 0);
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out[0], c.fires ? "B1" : "b") << c.rule << " on " << c.word;
     }
 }
 
 TEST(LetterToPhoneme, ConvertsWordsWithTheStressMark) {
-    std::string rules = "; comment\n\n(CH)=x|\n#(S)#=z|\n(S)=s|\n(A)=a|\n(Á)=a|\n(O)=o|\n(P)=p|\n(C)=k|\n"
+    tts::LetterRules rules;
+    std::string text = "; comment\n\n(CH)=x|\n#(S)#=z|\n(S)=s|\n(A)=a|\n(Á)=a|\n(O)=o|\n(P)=p|\n(C)=k|\n"
                         "(E)\\%=i|\n(E)=e|\n(R)=r|\n(T)=t|\n(X)=k&s|\n()=q|\nnot a rule\n(BBBBBBB)=xyz|\n"
                         "(Q)=abcdefghijklmnopqrstuvwxyz|\n";
-    tts::loadRuleText(cp(rules));
-    kalimo::testing::writeFuzzSeed("nrl-small", cp(rules));
-    EXPECT_EQ(tts::ruleCount(), 15u);   // lines without a focus are ignored
-    EXPECT_EQ(phonetize("CHÁ", 3), (Lines{"x", ">a", ""}));
-    EXPECT_EQ(phonetize("CASA", tts::stressedVowel("CASA")), (Lines{"k", ">a", "z", "a", ""}));
-    EXPECT_EQ(phonetize("SAPO", 0), (Lines{"s", "a", "p", "o", ""}));
-    EXPECT_EQ(phonetize("ARTE", 0), (Lines{"a", "r", "t", "i", ""}));
-    EXPECT_EQ(phonetize("ARTES", 0), (Lines{"a", "r", "t", "i", "s", ""}));
-    EXPECT_EQ(phonetize("TAXA", 0), (Lines{"t", "a", "k", "s", "a", ""}));
-    EXPECT_EQ(phonetize("HÁ", 2), (Lines{">a", ""}));                     // a letter without a rule is silent
+    rules.loadRuleText(cp(text));
+    kalimo::testing::writeFuzzSeed("nrl-small", cp(text));
+    EXPECT_EQ(rules.ruleCount(), 15u);   // lines without a focus are ignored
+    EXPECT_EQ(phonetize(rules, "CHÁ", 3), (Lines{"x", ">a", ""}));
+    EXPECT_EQ(phonetize(rules, "CASA", tts::stressedVowel("CASA")), (Lines{"k", ">a", "z", "a", ""}));
+    EXPECT_EQ(phonetize(rules, "SAPO", 0), (Lines{"s", "a", "p", "o", ""}));
+    EXPECT_EQ(phonetize(rules, "ARTE", 0), (Lines{"a", "r", "t", "i", ""}));
+    EXPECT_EQ(phonetize(rules, "ARTES", 0), (Lines{"a", "r", "t", "i", "s", ""}));
+    EXPECT_EQ(phonetize(rules, "TAXA", 0), (Lines{"t", "a", "k", "s", "a", ""}));
+    EXPECT_EQ(phonetize(rules, "HÁ", 2), (Lines{">a", ""}));                     // a letter without a rule is silent
     // Parts longer than their room are cut: a focus to 5 letters, an output to 20
     // characters of which 11 are said.
-    EXPECT_EQ(phonetize("BBBBB", 0), (Lines{"xyz", ""}));
-    EXPECT_EQ(phonetize("Q", 0), (Lines{"abcdefghijk", ""}));
-    EXPECT_FALSE(tts::loadRuleFile(kalimo::testing::makeTempDir() + "/none.nrl"));
-    EXPECT_EQ(tts::ruleCount(), 0u);
+    EXPECT_EQ(phonetize(rules, "BBBBB", 0), (Lines{"xyz", ""}));
+    EXPECT_EQ(phonetize(rules, "Q", 0), (Lines{"abcdefghijk", ""}));
+    EXPECT_FALSE(rules.loadRuleFile(kalimo::testing::makeTempDir() + "/none.nrl"));
+    EXPECT_EQ(rules.ruleCount(), 0u);
 }
 
 TEST(LetterToPhoneme, KeepsTheStressMarkOnAPhoneme) {
+    tts::LetterRules rules;
     // An output that begins with "&" at the stressed letter, or holds "&&", would
     // give a line without a phoneme: the mark waits for the next one instead.
-    tts::loadRuleText("(A)=&a|\n(B)=b&&c|\n(C)=&|\n");
-    EXPECT_EQ(phonetize("A", 1), (Lines{">a", ""}));
-    EXPECT_EQ(phonetize("B", 0), (Lines{"b", "c", ""}));
-    EXPECT_EQ(phonetize("CA", 1), (Lines{">a", ""}));
-    EXPECT_EQ(phonetize("C", 1), (Lines{""}));
+    rules.loadRuleText("(A)=&a|\n(B)=b&&c|\n(C)=&|\n");
+    EXPECT_EQ(phonetize(rules, "A", 1), (Lines{">a", ""}));
+    EXPECT_EQ(phonetize(rules, "B", 0), (Lines{"b", "c", ""}));
+    EXPECT_EQ(phonetize(rules, "CA", 1), (Lines{">a", ""}));
+    EXPECT_EQ(phonetize(rules, "C", 1), (Lines{""}));
     // However long the word, only one letter takes the mark.
-    tts::loadRuleText("(A)=a|\n");
-    Lines many = phonetize(std::string(400, 'A'), 1);
+    rules.loadRuleText("(A)=a|\n");
+    Lines many = phonetize(rules, std::string(400, 'A'), 1);
     EXPECT_EQ(std::count_if(many.begin(), many.end(), [](const std::string& l) { return l.find('>') != std::string::npos; }), 1);
 }
 
 TEST(LetterToPhoneme, FindsExceptionsWithTheirPluralAndM) {
+    tts::LetterRules rules;
     std::string text = "casa=kaza|comment\nSEM IGUAL\nCASA=second\ntrem=TREN\n\nLONGA=" + std::string(300, 'b') + "\n";
-    tts::loadExceptionText(text);
+    rules.loadExceptionText(text);
     kalimo::testing::writeFuzzSeed("exc-small", text);
-    EXPECT_EQ(tts::exceptionCount(), 5u);
-    EXPECT_EQ(tts::findException("CASA"), "KAZA");
-    EXPECT_EQ(tts::findException("CASAS"), "KAZAS");
-    EXPECT_EQ(tts::findException("CASASM"), "KAZASM");
-    EXPECT_EQ(tts::findException("TRENS"), "TRENS");   // N is not taken off
-    EXPECT_EQ(tts::findException("TREMS"), "TRENS");
-    EXPECT_EQ(tts::findException("SEM IGUAL"), "SEM IGUAL");
-    EXPECT_EQ(tts::findException("MMSS"), "MMSS");
-    EXPECT_EQ(tts::findException(""), "");
-    EXPECT_EQ(tts::findException("LONGA"), std::string(255 - 6, 'B'));   // the line is read to 255 characters
+    EXPECT_EQ(rules.exceptionCount(), 5u);
+    EXPECT_EQ(rules.findException("CASA"), "KAZA");
+    EXPECT_EQ(rules.findException("CASAS"), "KAZAS");
+    EXPECT_EQ(rules.findException("CASASM"), "KAZASM");
+    EXPECT_EQ(rules.findException("TRENS"), "TRENS");   // N is not taken off
+    EXPECT_EQ(rules.findException("TREMS"), "TRENS");
+    EXPECT_EQ(rules.findException("SEM IGUAL"), "SEM IGUAL");
+    EXPECT_EQ(rules.findException("MMSS"), "MMSS");
+    EXPECT_EQ(rules.findException(""), "");
+    EXPECT_EQ(rules.findException("LONGA"), std::string(255 - 6, 'B'));   // the line is read to 255 characters
 
     std::string many;
     for (std::size_t i = 0; i <= tts::maxExceptions; ++i) many += "W" + std::to_string(i) + "=x\n";
-    tts::loadExceptionText(many);
-    EXPECT_EQ(tts::exceptionCount(), tts::maxExceptions);
-    EXPECT_EQ(tts::findException("W14999"), "X");
-    EXPECT_EQ(tts::findException("W15000"), "W15000");
-    EXPECT_FALSE(tts::loadExceptionFile(kalimo::testing::makeTempDir() + "/none.exc"));
+    rules.loadExceptionText(many);
+    EXPECT_EQ(rules.exceptionCount(), tts::maxExceptions);
+    EXPECT_EQ(rules.findException("W14999"), "X");
+    EXPECT_EQ(rules.findException("W15000"), "W15000");
+    EXPECT_FALSE(rules.loadExceptionFile(kalimo::testing::makeTempDir() + "/none.exc"));
 }
 
 TEST(LetterToPhoneme, TellsUnstressedWords) {
@@ -110,8 +114,9 @@ TEST(LetterToPhoneme, TellsUnstressedWords) {
 }
 
 TEST(LetterToPhoneme, BuildsThePhonemeListWithPausesAndLiaison) {
-    tts::loadRuleText(cp("(A)=a|\n(Á)=a|\n(S)%=s2|\n(S)=z|\n(C)=k|\n(M)=m|\n(O)=o|\n(R)%=r2|\n(R)=r|\n"));
-    tts::loadExceptionText("");
+    tts::LetterRules rules;
+    rules.loadRuleText(cp("(A)=a|\n(Á)=a|\n(S)%=s2|\n(S)=z|\n(C)=k|\n(M)=m|\n(O)=o|\n(R)%=r2|\n(R)=r|\n"));
+    rules.loadExceptionText("");
     Lines patterns{"555|",     "565|casa", "555|,",   "555|MAR", "555|AMOR", "555|MAS",
                    "555|AMOR", "555|MAR",  "555|ÁSA", "555| ",   "555|?",    "555|"};
     for (std::string& p : patterns) p = cp(p);
@@ -121,7 +126,7 @@ TEST(LetterToPhoneme, BuildsThePhonemeListWithPausesAndLiaison) {
                    ";555|MAR", "m", ">a", "r2",        "",   ";555|ÁSA",  ">a", "z",  "a",   "",       ";555| ",
                    ";555|?",   "_?", ";555|", "__",    "",   "__"};
     for (std::string& e : expected) e = cp(e);
-    EXPECT_EQ(tts::buildPhonemeList(patterns), expected);
+    EXPECT_EQ(rules.buildPhonemeList(patterns), expected);
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ using Lines = std::vector<std::string>;
 
 class PhonemeTiming : public kalimo::testing::WorldTest {
 protected:
+    tts::Prosody prosody;
     void SetUp() override {
         WorldTest::SetUp();
-        ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n_,=250\n[CHAVES]\n[PROSÓDIA]\n"
+        ASSERT_TRUE(prosody.loadProsodyText(cp("[DURAÇÃO]\na=100\n_,=250\n[CHAVES]\n[PROSÓDIA]\n"
                                             "TABHERTZ=0,0,0,0,0,100,120,0,0,0\n")));
         // Every pair of these phonemes but l-t, l-y, r2-t and k-t.
         std::string list;
@@ -23,12 +24,12 @@ protected:
                 std::string pair = std::string(left) + "-" + right;
                 if (pair != "l-t" && pair != "l-y" && pair != "r2-t" && pair != "k-t") list += left + std::string(" ") + right + "\n";
             }
-        tts::loadDiphoneListText(list);
+        prosody.loadDiphoneListText(list);
     }
-    static Lines time(const Lines& in, double pitch = 1.0, double duration = 1.0) {
+    Lines time(const Lines& in, double pitch = 1.0, double duration = 1.0) const {
         Lines cpIn;
         for (const std::string& l : in) cpIn.push_back(cp(l));
-        return tts::timePhonemes(cpIn, pitch, duration);
+        return tts::timePhonemes(prosody, cpIn, pitch, duration);
     }
 };
 
@@ -44,9 +45,9 @@ TEST_F(PhonemeTiming, GivesDurationsAndPitchTargets) {
     EXPECT_EQ(time({";555|ABCDEFGH", "a", ""}), (Lines{";ABCDEFGH", "a 100 50 230", ""}));
     // Speed 10 and pitch 11 of the engine's settings.
     EXPECT_EQ(time({";565|A", "a", ">a", ""}, 2.0, 0.8 - 10 / 15.0), (Lines{";A", "a 13 50 460", "a 19 80 552", ""}));
-    EXPECT_EQ(tts::phonemeDuration("A"), 100);   // names are compared exactly
-    EXPECT_EQ(tts::phonemeDuration("a"), 100);
-    EXPECT_EQ(tts::phonemeDuration("_,"), 250);
+    EXPECT_EQ(tts::phonemeDuration(prosody, "A"), 100);   // names are compared exactly
+    EXPECT_EQ(tts::phonemeDuration(prosody, "a"), 100);
+    EXPECT_EQ(tts::phonemeDuration(prosody, "_,"), 250);
 }
 
 TEST_F(PhonemeTiming, PutsFillersWhereTheVoiceLacksADiphone) {
@@ -58,7 +59,7 @@ TEST_F(PhonemeTiming, PutsFillersWhereTheVoiceLacksADiphone) {
 }
 
 TEST_F(PhonemeTiming, LowersThePitchAcrossAPhraseAndStartsAgainAfterAPause) {
-    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=500\n_,=250\n[CHAVES]\n[PROSÓDIA]\n"
+    ASSERT_TRUE(prosody.loadProsodyText(cp("[DURAÇÃO]\na=500\n_,=250\n[CHAVES]\n[PROSÓDIA]\n"
                                         "TABHERTZ=0,0,0,0,0,100,120,0,0,0\nDECLINAÇÃO=10,15\n")));
     // Targets at 250 ms (50 % of the first a: 2.5 % lower), then past the most (15 %),
     // counted at the table's durations whatever the speed; a pause starts the next
@@ -73,7 +74,7 @@ TEST_F(PhonemeTiming, TakesALineOfMarksAsTheEndOfAWord) {
 }
 
 TEST_F(PhonemeTiming, AnUtterancesEdgesTakeTheirOwnPausesAndInnerBoundariesKeepTheirs) {
-    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n_.=420\n_[=0\n_]=125\n[CHAVES]\n[PROSÓDIA]\n"
+    ASSERT_TRUE(prosody.loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n_.=420\n_[=0\n_]=125\n[CHAVES]\n[PROSÓDIA]\n"
                                         "TABHERTZ=0,0,0,0,0,0,0,0,0,0\n")));
     struct Case {
         Lines in, out;
@@ -93,12 +94,12 @@ TEST_F(PhonemeTiming, AnUtterancesEdgesTakeTheirOwnPausesAndInnerBoundariesKeepT
     for (const Case& c : cases) EXPECT_EQ(time(c.in), c.out) << c.in.size();
 
     // A prosody file without the edges' entries keeps the pauses it names.
-    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n[CHAVES]\n[PROSÓDIA]\nTABHERTZ=0,0,0,0,0,0,0,0,0,0\n")));
+    ASSERT_TRUE(prosody.loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n[CHAVES]\n[PROSÓDIA]\nTABHERTZ=0,0,0,0,0,0,0,0,0,0\n")));
     EXPECT_EQ(time({"__", "a", "__"}), (Lines{"_ 220", "a 100", "_ 220"}));
 }
 
 TEST_F(PhonemeTiming, TimesAListGivenInPiecesAsTheWholeList) {
-    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n_.=420\n_[=0\n_]=125\n[CHAVES]\n[PROSÓDIA]\n"
+    ASSERT_TRUE(prosody.loadProsodyText(cp("[DURAÇÃO]\na=100\n__=220\n_.=420\n_[=0\n_]=125\n[CHAVES]\n[PROSÓDIA]\n"
                                         "TABHERTZ=0,0,0,0,0,100,120,0,0,0\nDECLINAÇÃO=10,15\n")));
     // Pauses at both edges and inside, words not closed by an empty line (the end of
     // a piece is then no word's end), a phrase's fall across a cut, fillers.
@@ -114,7 +115,8 @@ TEST_F(PhonemeTiming, TimesAListGivenInPiecesAsTheWholeList) {
             if (list[i].size() > 4 && list[i][0] == ';') markers.push_back(i);
         // Cut before every subset of the markers.
         for (unsigned subset = 0; subset < (1u << markers.size()); ++subset) {
-            tts::PhonemeTimer timer(2.0, 0.5);
+            std::string lastPhoneme;
+            tts::PhonemeTimer timer(prosody, lastPhoneme, 2.0, 0.5);
             Lines out, timed;
             std::size_t from = 0;
             for (std::size_t k = 0; k <= markers.size(); ++k) {

@@ -12,10 +12,11 @@ using kalimo::testing::utf8;
 
 class Preprocessing : public kalimo::testing::WorldTest {
 protected:
+    tts::Abbreviations abbreviations;
     void SetUp() override {
         WorldTest::SetUp();
         platform::clearShownMessages();
-        ASSERT_TRUE(tts::loadAbbreviationsText("SR=senhor\nDR = doutor\n; comment\nR=rua\n", "test"));
+        ASSERT_TRUE(abbreviations.loadAbbreviationsText("SR=senhor\nDR = doutor\n; comment\nR=rua\n", "test"));
     }
 };
 
@@ -52,8 +53,8 @@ TEST_F(Preprocessing, RewritesTextAsTheRulesSay) {
         {"ÀÉ", "ÀÉ"},
         {"Sr.", "Sr."},   // an abbreviation that ends the text is not reached
     };
-    for (const Case& c : cases) EXPECT_EQ(utf8(tts::preprocessText(cp(c.in))), c.out) << c.in;
-    EXPECT_EQ(tts::preprocessText(std::string(1, '\x7F') + "x"), "  xis");
+    for (const Case& c : cases) EXPECT_EQ(utf8(tts::preprocessText(cp(c.in), abbreviations)), c.out) << c.in;
+    EXPECT_EQ(tts::preprocessText(std::string(1, '\x7F') + "x", abbreviations), "  xis");
 }
 
 TEST_F(Preprocessing, ReadsCardinalsAndOrdinals) {
@@ -82,9 +83,9 @@ TEST_F(Preprocessing, ReadsCardinalsAndOrdinals) {
     EXPECT_EQ(utf8(tts::ordinalWords('f', 1500)), "milésima quingentésima");
     EXPECT_EQ(utf8(tts::ordinalWords('m', 0)), "zero");
     EXPECT_EQ(utf8(tts::ordinalWords('m', 2000)), "dois mil ");
-    EXPECT_EQ(utf8(tts::preprocessText("3os. lugares")), "terceiros  lugares");
+    EXPECT_EQ(utf8(tts::preprocessText("3os. lugares", abbreviations)), "terceiros  lugares");
     // A run of digits longer than the scale words reach is read digit by digit.
-    EXPECT_EQ(utf8(tts::preprocessText("12345678901234567")),
+    EXPECT_EQ(utf8(tts::preprocessText("12345678901234567", abbreviations)),
               "um dois três quatro cinco seis sete oito nove zero um dois três quatro cinco seis sete ");
 }
 
@@ -99,18 +100,18 @@ TEST_F(Preprocessing, NamesSymbols) {
 
 TEST_F(Preprocessing, LoadsAbbreviationFiles) {
     std::string path = kalimo::testing::writeDataFile("x.abr", cp("  pág = página  \nsem igual\n\n;x=y\n"));
-    ASSERT_TRUE(tts::loadAbbreviations(path));
-    EXPECT_EQ(tts::abbreviationCount(), 2u);
-    EXPECT_EQ(utf8(tts::findAbbreviation(cp("PÁG"))), "página");
-    EXPECT_EQ(tts::findAbbreviation("sem igual"), "");   // a line without "=" never matches
-    EXPECT_EQ(tts::findAbbreviation(""), "");
-    EXPECT_FALSE(tts::loadAbbreviations(path + ".missing"));
+    ASSERT_TRUE(abbreviations.loadAbbreviations(path));
+    EXPECT_EQ(abbreviations.abbreviationCount(), 2u);
+    EXPECT_EQ(utf8(abbreviations.findAbbreviation(cp("PÁG"))), "página");
+    EXPECT_EQ(abbreviations.findAbbreviation("sem igual"), "");   // a line without "=" never matches
+    EXPECT_EQ(abbreviations.findAbbreviation(""), "");
+    EXPECT_FALSE(abbreviations.loadAbbreviations(path + ".missing"));
 
     // More entries than the table holds: the file is refused, naming the line.
     std::string many;
     for (std::size_t i = 0; i <= tts::maxAbbreviations; ++i) many += "K" + std::to_string(i) + "=x\n";
-    EXPECT_FALSE(tts::loadAbbreviationsText(many, "big.abr"));
-    EXPECT_EQ(tts::abbreviationCount(), 0u);
+    EXPECT_FALSE(abbreviations.loadAbbreviationsText(many, "big.abr"));
+    EXPECT_EQ(abbreviations.abbreviationCount(), 0u);
     ASSERT_EQ(platform::shownMessages().size(), 1u);
     EXPECT_NE(platform::shownMessages()[0].find("big.abr, linha 2001"), std::string::npos);
     kalimo::testing::writeFuzzSeed("abr-small", "\x01\nSR=senhor\nsem igual\n==\nSr. Silva 12-34 3,5 2\xBA CPF "

@@ -14,6 +14,7 @@ const std::string header = "[DURAÇÃO]\na=100\n_,=250\n[CHAVES]\nde=fn\n[PROSÓ
 
 class Prosody : public kalimo::testing::WorldTest {
 protected:
+    tts::Prosody prosody;
     void SetUp() override {
         WorldTest::SetUp();
         platform::clearShownMessages();
@@ -27,31 +28,31 @@ TEST_F(Prosody, ReadsTheThreeSectionsInAnyOrder) {
     std::string file = cp("; comment\n[PROSÓDIA]\nhertz=200\nTABHERTZ=0, 10,20,30,40,50,60,70,80,90,99\n"
                           "--|XX|=665\n|FN|XX=?44\n[CHAVES]\n* comment\n  quem = qu \nde=FN\n[DURAÇÃO]\n"
                           "a=100\n  e  = 80 \nxyz=70\n");
-    ASSERT_TRUE(tts::loadProsody(kalimo::testing::writeDataFile("p.pro", file)));
-    EXPECT_EQ(tts::baseFrequency(), 200);
-    EXPECT_EQ(tts::pitchLevel('1'), 10);
-    EXPECT_EQ(tts::pitchLevel('9'), 90);
-    EXPECT_EQ(tts::pitchLevel('?'), 0);
-    ASSERT_EQ(tts::durationTable().size(), 3u);
-    EXPECT_EQ(tts::durationTable()[1].name, "e");
-    EXPECT_EQ(tts::durationTable()[1].milliseconds, 80);
-    EXPECT_EQ(tts::durationTable()[2].name, "xy");
-    EXPECT_EQ(tts::findKey("Quem"), "QU");
-    EXPECT_EQ(tts::findKey("DE"), "FN");
-    EXPECT_EQ(tts::findKey("casa"), "");
-    ASSERT_EQ(tts::patternTable().size(), 2u);
-    EXPECT_EQ(tts::patternTable()[1].previousKey, "");
-    EXPECT_EQ(tts::patternTable()[1].ownKey, "FN");
-    EXPECT_EQ(tts::patternTable()[1].nextKey, "XX");
+    ASSERT_TRUE(prosody.loadProsody(kalimo::testing::writeDataFile("p.pro", file)));
+    EXPECT_EQ(prosody.baseFrequency(), 200);
+    EXPECT_EQ(prosody.pitchLevel('1'), 10);
+    EXPECT_EQ(prosody.pitchLevel('9'), 90);
+    EXPECT_EQ(prosody.pitchLevel('?'), 0);
+    ASSERT_EQ(prosody.durationTable().size(), 3u);
+    EXPECT_EQ(prosody.durationTable()[1].name, "e");
+    EXPECT_EQ(prosody.durationTable()[1].milliseconds, 80);
+    EXPECT_EQ(prosody.durationTable()[2].name, "xy");
+    EXPECT_EQ(prosody.findKey("Quem"), "QU");
+    EXPECT_EQ(prosody.findKey("DE"), "FN");
+    EXPECT_EQ(prosody.findKey("casa"), "");
+    ASSERT_EQ(prosody.patternTable().size(), 2u);
+    EXPECT_EQ(prosody.patternTable()[1].previousKey, "");
+    EXPECT_EQ(prosody.patternTable()[1].ownKey, "FN");
+    EXPECT_EQ(prosody.patternTable()[1].nextKey, "XX");
     EXPECT_TRUE(platform::shownMessages().empty());
     kalimo::testing::writeFuzzSeed("pro-sections", file);
 
     // A blank before "=" makes a pattern line of it, not a frequency.
-    ASSERT_TRUE(tts::loadProsodyText(cp(header + "HERTZ = 200\n")));
-    EXPECT_EQ(tts::baseFrequency(), 230);
-    ASSERT_EQ(tts::patternTable().size(), 1u);
-    EXPECT_EQ(tts::patternTable()[0].previousKey, "HER");
-    EXPECT_EQ(tts::patternTable()[0].pattern, "200");
+    ASSERT_TRUE(prosody.loadProsodyText(cp(header + "HERTZ = 200\n")));
+    EXPECT_EQ(prosody.baseFrequency(), 230);
+    ASSERT_EQ(prosody.patternTable().size(), 1u);
+    EXPECT_EQ(prosody.patternTable()[0].previousKey, "HER");
+    EXPECT_EQ(prosody.patternTable()[0].pattern, "200");
 }
 
 TEST_F(Prosody, RefusesBrokenFilesWithAMessage) {
@@ -81,58 +82,58 @@ TEST_F(Prosody, RefusesBrokenFilesWithAMessage) {
          "declinação=8,95"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(tts::loadProsodyText(cp(c.text))) << c.text;
+        EXPECT_FALSE(prosody.loadProsodyText(cp(c.text))) << c.text;
         EXPECT_EQ(lastMessage(), c.message);
-        EXPECT_TRUE(tts::durationTable().empty() && tts::keyTable().empty() && tts::patternTable().empty());
+        EXPECT_TRUE(prosody.durationTable().empty() && prosody.keyTable().empty() && prosody.patternTable().empty());
     }
-    EXPECT_FALSE(tts::loadProsody(kalimo::testing::makeTempDir() + "/none.pro"));
+    EXPECT_FALSE(prosody.loadProsody(kalimo::testing::makeTempDir() + "/none.pro"));
     EXPECT_EQ(lastMessage(), "Configuração da prosódia não foi achada");
 
     // A duration that is not a number shows the message, takes 100 and the load goes on.
     platform::clearShownMessages();
-    EXPECT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\na=longo\n[CHAVES]\n[PROSÓDIA]\n")));
+    EXPECT_TRUE(prosody.loadProsodyText(cp("[DURAÇÃO]\na=longo\n[CHAVES]\n[PROSÓDIA]\n")));
     EXPECT_EQ(lastMessage(), "Configuração da prosódia: fonema errado: a=longo");
-    EXPECT_EQ(tts::durationTable().at(0).milliseconds, 100);
+    EXPECT_EQ(prosody.durationTable().at(0).milliseconds, 100);
 
     std::string many = "[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\n";
     for (std::size_t i = 0; i <= tts::maxPatterns; ++i) many += "|XX|=555\n";
-    EXPECT_FALSE(tts::loadProsodyText(cp(many)));
+    EXPECT_FALSE(prosody.loadProsodyText(cp(many)));
     EXPECT_EQ(lastMessage(), "Configuração da prosódia: padrões demais (linha 304): |XX|=555");
 }
 
 TEST_F(Prosody, TagsWordsAndChoosesPatterns) {
-    ASSERT_TRUE(tts::loadProsodyText(cp(header + "--|XX|=665\n|FN|=?44\n|XX|?" "?=478\n")));
-    EXPECT_EQ(tts::tagWords("Bom dia, Ana!"),
+    ASSERT_TRUE(prosody.loadProsodyText(cp(header + "--|XX|=665\n|FN|=?44\n|XX|?" "?=478\n")));
+    EXPECT_EQ(prosody.tagWords("Bom dia, Ana!"),
               (std::vector<std::string>{"[--]", "[XX]Bom", "[XX]dia", "[,,],", "[XX]Ana", "[!!]!", "[--]"}));
-    EXPECT_EQ(tts::tagWords("..."), (std::vector<std::string>{"[--]", "[.-].", "[--]"}));
+    EXPECT_EQ(prosody.tagWords("..."), (std::vector<std::string>{"[--]", "[.-].", "[--]"}));
     // A run of question or exclamation marks ends one sentence, not one each.
-    EXPECT_EQ(tts::tagWords("Ana??? ?! ?? Sim"),
+    EXPECT_EQ(prosody.tagWords("Ana??? ?! ?? Sim"),
               (std::vector<std::string>{"[--]", "[XX]Ana", "[?" "?]?", "[--]", "[XX]Sim"}));
-    EXPECT_EQ(tts::tagWords("  "), (std::vector<std::string>{"[--]"}));
+    EXPECT_EQ(prosody.tagWords("  "), (std::vector<std::string>{"[--]"}));
 
-    EXPECT_EQ(tts::choosePatterns(tts::tagWords("Casa de Ana?")),
+    EXPECT_EQ(prosody.choosePatterns(prosody.tagWords("Casa de Ana?")),
               (std::vector<std::string>{"555|", "665|Casa", "544|de", "478|Ana", "555|?", "555|"}));
     // "?" continues from the end of the word before; before the first word, from 5.
-    ASSERT_TRUE(tts::loadProsodyText(cp(header + "|AA|=452\n=?37\n")));
-    EXPECT_EQ(tts::choosePatterns({"[AA]um", "[XX]dois"}), (std::vector<std::string>{"452|um", "237|dois"}));
-    EXPECT_EQ(tts::choosePatterns({"[XX]um"}), (std::vector<std::string>{"537|um"}));
+    ASSERT_TRUE(prosody.loadProsodyText(cp(header + "|AA|=452\n=?37\n")));
+    EXPECT_EQ(prosody.choosePatterns({"[AA]um", "[XX]dois"}), (std::vector<std::string>{"452|um", "237|dois"}));
+    EXPECT_EQ(prosody.choosePatterns({"[XX]um"}), (std::vector<std::string>{"537|um"}));
 }
 
 TEST_F(Prosody, DeclinesAcrossAPhraseOnlyWhenTheFileSaysSo) {
-    ASSERT_TRUE(tts::loadProsodyText(cp(header)));
-    EXPECT_EQ(tts::declinationFactor(5000), 1.0);
-    ASSERT_TRUE(tts::loadProsodyText(cp(header + "declinação= 10, 25\n")));   // upper-cased, numbers trimmed
-    EXPECT_TRUE(tts::patternTable().empty());
-    EXPECT_EQ(tts::declinationFactor(0), 1.0);
-    EXPECT_DOUBLE_EQ(tts::declinationFactor(1000), 0.9);
-    EXPECT_DOUBLE_EQ(tts::declinationFactor(2000), 0.8);
-    EXPECT_DOUBLE_EQ(tts::declinationFactor(9000), 0.75);   // no further than the most
-    ASSERT_TRUE(tts::loadProsodyText(cp(header)));          // every load starts without
-    EXPECT_EQ(tts::declinationFactor(2000), 1.0);
+    ASSERT_TRUE(prosody.loadProsodyText(cp(header)));
+    EXPECT_EQ(prosody.declinationFactor(5000), 1.0);
+    ASSERT_TRUE(prosody.loadProsodyText(cp(header + "declinação= 10, 25\n")));   // upper-cased, numbers trimmed
+    EXPECT_TRUE(prosody.patternTable().empty());
+    EXPECT_EQ(prosody.declinationFactor(0), 1.0);
+    EXPECT_DOUBLE_EQ(prosody.declinationFactor(1000), 0.9);
+    EXPECT_DOUBLE_EQ(prosody.declinationFactor(2000), 0.8);
+    EXPECT_DOUBLE_EQ(prosody.declinationFactor(9000), 0.75);   // no further than the most
+    ASSERT_TRUE(prosody.loadProsodyText(cp(header)));          // every load starts without
+    EXPECT_EQ(prosody.declinationFactor(2000), 1.0);
 }
 
 TEST_F(Prosody, TagsTheEndOfAQuestionThatOpensWithAQuestionWord) {
-    ASSERT_TRUE(tts::loadProsodyText(cp("[DURAÇÃO]\n[CHAVES]\nonde=QU\nque=QF\no=FN\nde=FN\n[PROSÓDIA]\n")));
+    ASSERT_TRUE(prosody.loadProsodyText(cp("[DURAÇÃO]\n[CHAVES]\nonde=QU\nque=QF\no=FN\nde=FN\n[PROSÓDIA]\n")));
     struct Case {
         const char* text;
         const char* lastKey;   // of the question mark, or of the last mark
@@ -142,7 +143,7 @@ TEST_F(Prosody, TagsTheEndOfAQuestionThatOpensWithAQuestionWord) {
         {"Fica. Onde?", "?Q"},          {"Onde? Fica aqui?", "??"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> tagged = tts::tagWords(cp(c.text));
+        std::vector<std::string> tagged = prosody.tagWords(cp(c.text));
         ASSERT_GE(tagged.size(), 2u);
         EXPECT_EQ(tagged[tagged.size() - 2].substr(1, 2), c.lastKey) << c.text;
     }
@@ -150,18 +151,18 @@ TEST_F(Prosody, TagsTheEndOfAQuestionThatOpensWithAQuestionWord) {
 
 TEST_F(Prosody, ReadsTheDiphoneList) {
     std::string text = "; comment\n! too\n\n  a e 120 35\np-A\nr2\t_\nm\n%$\n";
-    tts::loadDiphoneListText(text);
+    prosody.loadDiphoneListText(text);
     kalimo::testing::writeFuzzSeed("dfn-small", text);
-    EXPECT_EQ(tts::diphoneCount(), 5u);
-    EXPECT_TRUE(tts::hasDiphone("a-e"));
-    EXPECT_TRUE(tts::hasDiphone("A-E"));
-    EXPECT_TRUE(tts::hasDiphone("p-a"));
-    EXPECT_TRUE(tts::hasDiphone("r2-_"));
-    EXPECT_TRUE(tts::hasDiphone("m-"));
-    EXPECT_TRUE(tts::hasDiphone("-"));   // a line without a name
-    EXPECT_FALSE(tts::hasDiphone("e-a"));
-    EXPECT_FALSE(tts::loadDiphoneList(kalimo::testing::makeTempDir() + "/none.dfn"));
-    EXPECT_EQ(tts::diphoneCount(), 0u);
+    EXPECT_EQ(prosody.diphoneCount(), 5u);
+    EXPECT_TRUE(prosody.hasDiphone("a-e"));
+    EXPECT_TRUE(prosody.hasDiphone("A-E"));
+    EXPECT_TRUE(prosody.hasDiphone("p-a"));
+    EXPECT_TRUE(prosody.hasDiphone("r2-_"));
+    EXPECT_TRUE(prosody.hasDiphone("m-"));
+    EXPECT_TRUE(prosody.hasDiphone("-"));   // a line without a name
+    EXPECT_FALSE(prosody.hasDiphone("e-a"));
+    EXPECT_FALSE(prosody.loadDiphoneList(kalimo::testing::makeTempDir() + "/none.dfn"));
+    EXPECT_EQ(prosody.diphoneCount(), 0u);
 }
 
 }  // namespace

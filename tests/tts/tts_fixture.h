@@ -9,9 +9,7 @@
 
 #include "formats/codepage.h"
 #include "platform/directory.h"
-#include "tts/letter_to_phoneme.h"
-#include "tts/preprocessing.h"
-#include "tts/prosody.h"
+#include "tts/engine_lines.h"
 #include "support/own_windows_directory.h"
 #include "support/world.h"
 
@@ -39,11 +37,11 @@ inline void writeFuzzSeed(const std::string& name, const std::string& bytes) {
 inline std::string engineDataDir() { return std::string(KALIMO_BIN_DIR) + "/../share/kalimo/tts/"; }
 
 // Loads the engine's own five data files; false when one cannot be read.
-inline bool loadEngineData() {
+inline bool loadEngineData(tts::FrontEnd& frontEnd) {
     std::string base = platform::corePath(engineDataDir()) + "portug";
-    return tts::loadRuleFile(base + ".nrl") && tts::loadExceptionFile(base + ".exc") &&
-           tts::loadAbbreviations(base + ".abr") && tts::loadProsody(base + ".pro") &&
-           tts::loadDiphoneList(base + ".dfn");
+    return frontEnd.rules.loadRuleFile(base + ".nrl") && frontEnd.rules.loadExceptionFile(base + ".exc") &&
+           frontEnd.abbreviations.loadAbbreviations(base + ".abr") && frontEnd.prosody.loadProsody(base + ".pro") &&
+           frontEnd.prosody.loadDiphoneList(base + ".dfn");
 }
 
 }  // namespace kalimo::testing

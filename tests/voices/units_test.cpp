@@ -226,8 +226,9 @@ TEST(DiphoneUnits, TheUnitsOfOrdinaryTextAreAllThere) {
     SKIP_WITHOUT_DIPHONES();
     Database db;
     ASSERT_TRUE(load(3, db));
-    ASSERT_TRUE(diphone::loadRules(platform::corePath(kDiphones + "/regras.rgr")));
-    ASSERT_TRUE(diphone::loadExceptions(platform::corePath(kDiphones + "/portug.exc")));
+    diphone::Translator translator;
+    ASSERT_TRUE(translator.loadRules(platform::corePath(kDiphones + "/regras.rgr")));
+    ASSERT_TRUE(translator.loadExceptions(platform::corePath(kDiphones + "/portug.exc")));
     // Code page 1252, as the console hands text to the translator.
     for (const char* text :
          {"Criador de \xed" "cone na \xe1rea de trabalho", "Qual o nome do \xed" "cone?",
@@ -236,13 +237,12 @@ TEST(DiphoneUnits, TheUnitsOfOrdinaryTextAreAllThere) {
           "N\xe3o h\xe1 muito o que dizer: os irm\xe3os p\xf5" "em p\xe3" "es e ma\xe7\xe3s nas m\xe3" "es.",
           "Quando a guerra acabou, o ninho da andorinha ficou vazio; ningu\xe9m sabe por qu\xea."}) {
         const diphone::UnitResolution r = diphone::resolveUnits(
-            diphone::translateText(text),
+            translator.translateText(text),
             [&](const std::string& name) { return name[0] != '$' || db.units.count(name) > 0; });
         for (const std::string& missing : r.missing)
             EXPECT_GT(missing.size(), 8u) << missing << " is asked for by \"" << text << "\"";
         EXPECT_TRUE(r.noise.empty() && r.silent.empty()) << text;
     }
-    diphone::freeRules();
 }
 
 }  // namespace

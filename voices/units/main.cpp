@@ -344,8 +344,9 @@ int check(const Options& o) {
     }
     std::set<std::string> names;
     for (const diphone::IndexRecord& r : records) names.insert(r.name);
-    if (!diphone::loadRules(platform::corePath(o.rules + "/regras.rgr")) ||
-        !diphone::loadExceptions(platform::corePath(o.rules + "/portug.exc"))) {
+    diphone::Translator translator;
+    if (!translator.loadRules(platform::corePath(o.rules + "/regras.rgr")) ||
+        !translator.loadExceptions(platform::corePath(o.rules + "/portug.exc"))) {
         std::fprintf(stderr, "kalimo-unitbuilder: the rule files of %s cannot be read\n", o.rules.c_str());
         return 1;
     }
@@ -362,7 +363,7 @@ int check(const Options& o) {
     std::set<std::string> asked;
     const bool read = diphone::forEachListedWord(o.check, [&](const std::string& text) {
         ++words;
-        const std::string phonetic = diphone::translateText(text);
+        const std::string phonetic = translator.translateText(text);
         for (const std::string& n : diphone::unitsNeeded(phonetic)) asked.insert(n);
         const diphone::UnitResolution res = diphone::resolveUnits(phonetic, exists);
         std::set<std::string> lacking(res.missing.begin(), res.missing.end());

@@ -47,11 +47,12 @@ std::vector<std::string> alphabetUnits() {
 bool wordListUnits(const std::string& words, const std::string& rulesDir, WordListUnits& out, std::string& error) {
     out = {};
     const std::string rules = rulesDir + "/regras.rgr", exceptions = rulesDir + "/portug.exc";
-    if (!diphone::loadRules(platform::corePath(rules))) {
+    diphone::Translator translator;
+    if (!translator.loadRules(platform::corePath(rules))) {
         error = rules + ": cannot be read";
         return false;
     }
-    if (!diphone::loadExceptions(platform::corePath(exceptions))) {
+    if (!translator.loadExceptions(platform::corePath(exceptions))) {
         error = exceptions + ": cannot be read";
         return false;
     }
@@ -66,10 +67,9 @@ bool wordListUnits(const std::string& words, const std::string& rulesDir, WordLi
         if (line.empty()) continue;
         ++out.words;
         const std::string text = formats::isValidUtf8(line) ? formats::utf8ToCp1252(line) : line;
-        for (const std::string& name : diphone::unitsNeeded(diphone::translateText(text)))
+        for (const std::string& name : diphone::unitsNeeded(translator.translateText(text)))
             if (name.size() <= kMaxName && name[0] == '$') ++out.wordsUsing[name];
     }
-    diphone::freeRules();
     return true;
 }
 
