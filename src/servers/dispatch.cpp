@@ -23,6 +23,8 @@ SpeechOutput& outputOf(int k) {
 SpeechOutput* current = &engineModes();
 }  // namespace
 
+void startUpServers() { current = &engineModes(); }
+
 bool serverOpen(int voice, int speed, int pitch, const std::string& file, int k) {
     current = &outputOf(k);
     bool opened = current->open(voice, speed, pitch, file);

@@ -18,6 +18,11 @@ constexpr int voiceObjects = 5;    // voice objects: the desktop's speech servic
 constexpr int runtimeVoices = 54;  // voice objects of a separately installed runtime: the in-process engine
 }  // namespace kind
 
+// A run's start: no server chosen yet, so every operation goes to the default kind
+// (engine modes) until serverOpen chooses one. A new test world starts here too, and
+// sees nothing of the server an earlier one used.
+void startUpServers();
+
 // Stores the kind, opens its server and returns only once that has nothing queued.
 // `file` names a WAV file to speak into instead of the sound device (empty = device).
 bool serverOpen(int voice, int speed, int pitch, const std::string& file, int kind);

@@ -26,6 +26,7 @@ constexpr std::uint32_t wakeUpMessage = 1123;
 void startUpSound() {
     state() = SpeechState{};
     audio::startUpWavPlayer();
+    servers::startUpServers();
     settings::captureStartDirectory();
 }
 

@@ -93,6 +93,7 @@ void VoiceTest::TearDown() {
     // An open file cannot be removed on every host.
     diphone::closeDiphoneDatabase();
     std::filesystem::remove_all(dir);
+    isolateSettings();   // the folder named by KALIMO_WINDIR is gone
 }
 
 std::vector<Heard> VoiceTest::heard() const {
