@@ -291,10 +291,16 @@ std::string DiphoneSynthesizer::translateText(const std::string& text) const {
 
 bool DiphoneSynthesizer::unitExists(const std::string& name) const { return open_ && open_->findRecord(name) != nullptr; }
 
+namespace {
+std::unique_ptr<DiphoneSynthesizer> builtIn;
+}  // namespace
+
 DiphoneSynthesizer& builtInVoice() {
-    static DiphoneSynthesizer voice;
-    return voice;
+    if (!builtIn) builtIn = std::make_unique<DiphoneSynthesizer>();
+    return *builtIn;
 }
+
+void startUpBuiltInVoice() { builtIn = std::make_unique<DiphoneSynthesizer>(); }
 
 void applySpeedSettings(int speed) { builtInVoice().applySpeedSettings(speed); }
 int openDiphoneDatabase() { return builtInVoice().openDiphoneDatabase(); }

@@ -61,6 +61,8 @@ private:
 // The voice the speech layer speaks with: speechInit applies its speed and opens it,
 // speechDone closes it. The operations below are this voice's.
 DiphoneSynthesizer& builtInVoice();
+// A run's start (and a new test world's): a voice of the start-up settings, not open.
+void startUpBuiltInVoice();
 
 void applySpeedSettings(int speed);
 int openDiphoneDatabase();

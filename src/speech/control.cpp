@@ -40,7 +40,10 @@ std::string settingsNote() {
 }
 }  // namespace
 
-void startUp() { sound::startUpSound(); }
+void startUp() {
+    sound::startUpSound();
+    diphone::startUpBuiltInVoice();
+}
 
 std::string speechFailureReason(int code) {
     std::string reason;
