@@ -46,7 +46,7 @@ RateTable<Sample>::RateTable(std::uint32_t fromRate, std::uint32_t toRate, const
     reach_ = static_cast<int>(std::floor(width_)) + 1;
     kaiserPeak_ = besselI0(filter.kaiserBeta);
     rows_ = filter.phases > 0 ? static_cast<std::uint64_t>(filter.phases) + 1 : to_;
-    if (rows_ > kMostRows) return;
+    if (filter.phases <= 0 && rows_ > kMostRows) return;
     const auto taps = static_cast<std::size_t>(2 * reach_);
     table_.resize(static_cast<std::size_t>(rows_) * taps);
     for (std::uint64_t phase = 0; phase < rows_; ++phase) makeRow(phase, table_.data() + phase * taps);

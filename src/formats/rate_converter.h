@@ -38,7 +38,7 @@ struct RateFilter {
     int halfTaps = 0;         // ...or, where zeros is 0, in input frames (a filter for one ratio)
     // Output instants fall between input frames: at this many fractional positions the
     // filter is tabulated, with a straight line between two of them; 0 tabulates every
-    // position the two rates meet at exactly (441 at most for 22050 to 16000 Hz).
+    // position the two rates meet at exactly (320 for 22050 to 16000 Hz).
     int phases = 256;
     RateEdges edges = RateEdges::Hold;
     RateLength length = RateLength::WholePeriods;
@@ -51,8 +51,6 @@ class RateTable {
 public:
     RateTable(std::uint32_t fromRate, std::uint32_t toRate, const RateFilter& filter);
     bool sameRate() const { return from_ == 0; }
-    // Input frames on each side of an output instant.
-    int reach() const { return reach_; }
 
 private:
     template <typename>
@@ -64,7 +62,7 @@ private:
     RateFilter filter_;
     double cutoff_ = 0, width_ = 0;    // in input frames: the sinc's cut-off (1 = the input's band) and half width
     double kaiserPeak_ = 1;            // the Kaiser window's unscaled centre
-    int reach_ = 0;
+    int reach_ = 0;                    // input frames on each side of an output instant
     std::uint64_t rows_ = 0;           // filter_.phases + 1, or the exact phases
     std::vector<Sample> table_;        // rows_ rows of 2 * reach_ taps; none where exact phases are too many
 };
