@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
-  espeak-ng libespeak-ng-dev wbrazilian libsoxr-dev
+  espeak-ng libespeak-ng-dev wbrazilian
   # The desktop speech service's client header (the service is loaded when configured).
   libspeechd-dev
   # msgfmt and xgettext: the Portuguese messages are compiled from po/ at build time.

@@ -27,10 +27,8 @@ double amplitudeAt(const std::vector<float>& s, double hz, double rate, std::siz
 }  // namespace
 
 TEST(Resample, ToneKeepsFrequencyAndLevel) {
-    for (double hz : {200.0, 1000.0, 5000.0}) {
-        std::vector<float> out;
-        std::string error;
-        ASSERT_TRUE(mbrolavoice::resample(tone(hz, 22050, 10000, 22050), 22050, 16000, out, error)) << error;
+    for (double hz : {200.0, 1000.0, 5000.0, 7000.0}) {
+        const std::vector<float> out = mbrolavoice::resample(tone(hz, 22050, 10000, 22050), 22050, 16000);
         ASSERT_NEAR(static_cast<double>(out.size()), 16000, 2);
         EXPECT_NEAR(amplitudeAt(out, hz, 16000, 2000, 14000), 10000, 10000 * 0.012) << hz << " Hz";  // 0.1 dB
         // Frequency from the rising zero crossings, between the first and the last.
@@ -43,9 +41,10 @@ TEST(Resample, ToneKeepsFrequencyAndLevel) {
 }
 
 TEST(Resample, NothingAboveTheNewBandFoldsBack) {
-    // 10 kHz is above 8 kHz: it would alias to 6 kHz.
-    std::vector<float> out;
-    std::string error;
-    ASSERT_TRUE(mbrolavoice::resample(tone(10000, 22050, 10000, 22050), 22050, 16000, out, error));
-    EXPECT_LT(amplitudeAt(out, 6000, 16000, 2000, 14000), 10);
+    // Above 8 kHz a tone would alias to 16 kHz less its frequency: 100 dB down at least
+    // (what is left is the rounding of the 16-bit input).
+    for (double hz : {8200.0, 9000.0, 10000.0}) {
+        const std::vector<float> out = mbrolavoice::resample(tone(hz, 22050, 10000, 22050), 22050, 16000);
+        EXPECT_LT(amplitudeAt(out, 16000 - hz, 16000, 2000, 14000), 10000 * 1e-5) << hz << " Hz";
+    }
 }

@@ -3,19 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/rate_converter.h"
+
 namespace voicebuilder {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Low-pass for 22050 -> 11025 Hz: Kaiser-windowed sinc, about 70 dB down from
-// 5.4 kHz, flat to about 4.6 kHz. Speech above that is the hiss of fricatives,
-// which stays recognisable without it; what must not happen is that it folds back
-// as harsh tones, as plain sample-dropping or pair-averaging lets it.
-constexpr int kTaps = 127;
+// Low-pass for 22050 -> 11025 Hz: Kaiser-windowed sinc over 127 taps, about 70 dB
+// down from 5.4 kHz, flat to about 4.6 kHz. Speech above that is the hiss of
+// fricatives, which stays recognisable without it; what must not happen is that it
+// folds back as harsh tones, as plain sample-dropping or pair-averaging lets it.
+// Silence stands outside the recording.
 constexpr double kCutoffHz = 5000.0;
-constexpr double kKaiserBeta = 6.76;
+constexpr formats::RateFilter kHalving{formats::RateWindow::Kaiser, 6.76, kCutoffHz / (kRecordingRate / 2.0), 0, 63, 0,
+                                       formats::RateEdges::Zero, formats::RateLength::CoverInput};
 
 // Loudness is measured over windows of 10 ms.
 constexpr long kLoudnessWindow = 110;
@@ -31,54 +34,12 @@ constexpr double kAudible = 2.0;
 // smallest step are engine noise, not speech: they become exact silence.
 constexpr int kGateRadius = 55;
 
-double besselI0(double x) {
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 50; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-        if (term < 1e-12 * sum) break;
-    }
-    return sum;
-}
-
-const std::vector<double>& lowPass() {
-    static const std::vector<double> taps = [] {
-        std::vector<double> h(kTaps);
-        const int centre = kTaps / 2;
-        const double fc = kCutoffHz / 22050.0;  // cycles per input sample
-        double sum = 0.0;
-        for (int n = 0; n < kTaps; ++n) {
-            int m = n - centre;
-            double sinc = m == 0 ? 2.0 * fc : std::sin(2.0 * kPi * fc * m) / (kPi * m);
-            double r = static_cast<double>(m) / centre;
-            double window = besselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(kKaiserBeta);
-            h[n] = sinc * window;
-            sum += h[n];
-        }
-        for (double& v : h) v /= sum;  // unity gain at 0 Hz
-        return h;
-    }();
-    return taps;
-}
-
 double raisedCosine(int i, int length) { return 0.5 - 0.5 * std::cos(kPi * i / length); }
 
 }  // namespace
 
 std::vector<double> halveRate(const std::vector<std::int16_t>& in) {
-    const std::vector<double>& h = lowPass();
-    const long centre = kTaps / 2;
-    const long n = static_cast<long>(in.size());
-    std::vector<double> out((in.size() + 1) / 2);
-    for (long k = 0; k < static_cast<long>(out.size()); ++k) {
-        double acc = 0.0;
-        for (long j = 0; j < kTaps; ++j) {
-            long i = 2 * k + centre - j;
-            if (i >= 0 && i < n) acc += h[j] * in[i];
-        }
-        out[k] = acc;
-    }
-    return out;
+    return formats::convertRate(std::vector<double>(in.begin(), in.end()), 2 * kRecordingRate, kRecordingRate, kHalving);
 }
 
 double loudestWindow(const std::vector<double>& samples) {

@@ -250,8 +250,7 @@ bool cutDiphone(const Phoneme& left, const Phoneme& right, CutDiphone& out, std:
         error = "the engine said other phonemes than asked for in [[" + c.text + "]]";
         return false;
     }
-    std::vector<float> voice;
-    if (!resample(r.samples, unitbuilder::kEngineRate, kVoiceRate, voice, error)) return false;
+    const std::vector<float> voice = resample(r.samples, unitbuilder::kEngineRate, kVoiceRate);
     const long length = static_cast<long>(voice.size());
     for (Span& s : spans) {
         s.start = std::min(length, std::lround(s.start * static_cast<double>(kVoiceRate) / unitbuilder::kEngineRate));

@@ -1,28 +1,35 @@
 #include "resample.h"
 
-#include <soxr.h>
+#include <memory>
 
-#include <cmath>
+#include "carrier.h"
+#include "formats/rate_converter.h"
+#include "unit_render.h"
 
 namespace mbrolavoice {
 
-bool resample(const std::vector<std::int16_t>& in, double fromRate, double toRate, std::vector<float>& out,
-              std::string& error) {
-    out.assign(static_cast<std::size_t>(std::ceil(in.size() * toRate / fromRate)) + 16, 0.0f);
-    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
-    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    std::size_t done = 0;
-    soxr_error_t e = soxr_oneshot(fromRate, toRate, 1, in.data(), in.size(), nullptr, out.data(), out.size(), &done,
-                                  &io, &quality, nullptr);
-    if (e) {
-        error = std::string("the resampler failed: ") + e;
-        out.clear();
-        return false;
-    }
-    out.resize(done);
-    // The float output is in full scale units; the voice works in 16-bit steps.
-    for (float& v : out) v *= 32768.0f;
-    return true;
+namespace {
+
+// Flat to within 0.001 dB up to 7 kHz, half amplitude at 7.66 kHz, and more than
+// 130 dB down from 8 kHz on: Kaiser-windowed over 96 zero crossings on each side, at
+// each of the 320 positions where an output sample falls between two of the engine's.
+constexpr formats::RateFilter kFilter{formats::RateWindow::Kaiser, 13.5, 0.957, 96, 0, 0, formats::RateEdges::Zero,
+                                      formats::RateLength::CoverInput};
+
+// The carriers' rates, tabulated when the program starts: the process of each carrier,
+// forked from it, uses this table instead of making its own.
+const auto carrierTable =
+    std::make_shared<const formats::RateTable<double>>(unitbuilder::kEngineRate, kVoiceRate, kFilter);
+
+}  // namespace
+
+std::vector<float> resample(const std::vector<std::int16_t>& in, std::uint32_t fromRate, std::uint32_t toRate) {
+    const std::vector<double> samples(in.begin(), in.end());
+    const std::vector<double> out =
+        fromRate == unitbuilder::kEngineRate && toRate == kVoiceRate
+            ? formats::convertRate(samples, carrierTable)
+            : formats::convertRate(samples, fromRate, toRate, kFilter);
+    return {out.begin(), out.end()};
 }
 
 }  // namespace mbrolavoice
