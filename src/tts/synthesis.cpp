@@ -58,7 +58,7 @@ private:
         n -= at;
         if (n < 2) return;
         trimming_ = false;
-        append(lead_.data(), lead_.size());
+        if (!lead_.empty()) append(lead_.data(), lead_.size());
     }
     void append(const std::uint8_t* bytes, std::size_t n) {
         // Played when these bytes would bring it to half a second or more, so every
