@@ -1,5 +1,6 @@
 // The real criaicone, run headless with key scripts; each case checks the link file
 // through our reader and the screen the user was shown.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -342,7 +343,10 @@ TEST_F(Criaicone, AnUnwritableDesktopIsSaidAndAskedAgainWithEveryAnswerKept) {
         EXPECT_EQ(count(r.screen, "Não foi possível gravar o ícone na área de trabalho"), 2) << where << "\n"
                                                                                               << r.screen;
         EXPECT_EQ(count(r.screen, "Aperte ENTER para tentar de novo ou ESC para desistir"), 2) << where;
-        EXPECT_EQ(count(r.screen, "Pasta: " + where), 2) << where << "\n" << r.screen;
+        // A long folder runs on into the next rows.
+        std::string rows = r.screen;
+        rows.erase(std::remove(rows.begin(), rows.end(), '\n'), rows.end());
+        EXPECT_EQ(count(rows, "Pasta: " + where), 2) << where << "\n" << r.screen;
         EXPECT_EQ(count(r.screen, "Qual o nome do ícone?"), 1) << where;   // nothing asked again but the last
         EXPECT_EQ(count(r.screen, "Desistiu"), 1) << where;
         EXPECT_EQ(count(r.screen, "criado"), 0) << where;
