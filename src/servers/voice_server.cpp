@@ -10,6 +10,7 @@ namespace speech = platform::speech;
 constexpr std::uint32_t wakeUpMessage = 2980;
 constexpr unsigned busyWaitMs = 20;
 constexpr std::uint16_t stopSettleMs = 50;
+constexpr std::uint16_t settleStepMs = 5;
 constexpr std::uint16_t closeWaitMs = 300;
 }  // namespace
 
@@ -60,7 +61,11 @@ bool VoiceServer::busy(int) {
 void VoiceServer::stop() {
     if (!voice_) return;
     voice_->speak(" ", speech::speakPurgeBeforeSpeak);
-    console::sleepPump(stopSettleMs);
+    // A voice still letting go of its sound gets a moment to settle. One that has let
+    // go (the purge is synchronous, so that is the rule) is not kept waiting: the next
+    // text, the echo of the very key that stopped it, follows at once.
+    for (std::uint16_t waited = 0; waited < stopSettleMs && completion_ && !completion_->wait(0); waited += settleStepMs)
+        console::sleepPump(settleStepMs);
 }
 
 void VoiceServer::close() {

@@ -139,6 +139,22 @@ TEST_F(Servers, AKeySilencesTheEngineAtOnceAndStaysQueued) {
     }
 }
 
+// The stop is over when the voice has let go of its sound: the key's echo is not kept
+// waiting behind a fixed pause.
+TEST_F(Servers, AStoppedVoiceTakesTheNextTextAtOnce) {
+    configure("TIPOSAPI=54");
+    ASSERT_TRUE(servers::serverSpeak(longText));
+    ASSERT_TRUE(servers::serverBusy(0));
+    const std::uint64_t before = hl::now();
+    servers::serverStop();
+    EXPECT_LT(hl::now() - before, 10u);
+    EXPECT_FALSE(servers::serverBusy(0));
+    cap::clearCapture();
+    ASSERT_TRUE(servers::serverSpeak("a"));
+    waitForSilence();
+    EXPECT_GT(engineSound().loud, 0u);
+}
+
 TEST_F(Servers, VoiceNumberOutOfTheListTakesTheFirstVoiceAtRateZero) {
     auto spoken = [&](int voice, int rate) {
         cap::clearCapture();
