@@ -20,6 +20,7 @@
 #include "console/screen.h"
 #include "formats/codepage.h"
 #include "platform/headless/world.h"
+#include "engine_beside_peer.h"
 #include "tts/engine.h"
 
 namespace {
@@ -115,18 +116,8 @@ int main(int argc, char** argv) {
         verbose = verbose || std::strcmp(argv[i], "-v") == 0;
         goals = goals || std::strcmp(argv[i], "--goals") == 0;
     }
-    platform::headless::resetWorld();
-    console::startUp();
     tts::Engine engine;
-    if (!engine.ttsOpen(0, 0, 0, "")) {
-        std::fprintf(stderr, "the engine cannot start: %s\n", engine.engineOpenFailure().c_str());
-        return 1;
-    }
-    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) < 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
-        std::fprintf(stderr, "espeak-ng cannot start\n");
-        return 1;
-    }
-    espeak_SetSynthCallback(collect);
+    if (!bench::startEngineBesidePeer(engine, collect)) return 1;
     Figures o, p;
     for (const char* sentence : sentences) {
         Sound a, b;

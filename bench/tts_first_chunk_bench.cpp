@@ -21,6 +21,7 @@
 #include "formats/riff.h"
 #include "formats/codepage.h"
 #include "platform/headless/world.h"
+#include "engine_beside_peer.h"
 #include "tts/engine.h"
 #include "tts/letter_to_phoneme.h"
 #include "tts/phoneme_timing.h"
@@ -90,19 +91,9 @@ int main(int argc, char** argv) {
     for (const char* p = sentence; *p; ++p) words += *p == ' ';
     std::printf("%d words, %d runs each\n", words, runs);
 
-    platform::headless::resetWorld();
-    console::startUp();
     tts::Engine engine;
-    if (!engine.ttsOpen(0, 0, 0, "")) {
-        std::fprintf(stderr, "the engine cannot start: %s\n", engine.engineOpenFailure().c_str());
-        return 1;
-    }
+    if (!bench::startEngineBesidePeer(engine, engineCallback)) return 1;
     std::string text = formats::utf8ToCp1252(sentence);
-    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) < 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
-        std::fprintf(stderr, "espeak-ng cannot start\n");
-        return 1;
-    }
-    espeak_SetSynthCallback(engineCallback);
     auto oursOnce = [&]() {
         ours.reset();
         auto start = Clock::now();

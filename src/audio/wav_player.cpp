@@ -26,6 +26,7 @@ constexpr std::uint16_t openRetryMs = 100;
 constexpr int ringFullRounds = 40;        // 2 s
 constexpr std::uint16_t ringFullWaitMs = 50;
 constexpr unsigned streamWaitMs = 10;
+constexpr std::uint64_t utteranceQuietMs = 50;
 
 // The player's state, one object: its switches, the device and the ring. The ring's
 // memory is fixed when the player is made; nothing is allocated while sound plays.
@@ -200,10 +201,10 @@ void onWavDone(platform::WindowHandle, platform::WParam, platform::LParam lParam
     if (p.queued > 0 && --p.queued == 0) p.quietSince = platform::tickCount();
 }
 
-bool wavQuietFor(std::uint64_t milliseconds) {
+bool wavUtteranceStart() {
     const Player& p = player();
     if (p.queued > 0) return false;
-    return !p.played || platform::tickCount() - p.quietSince >= milliseconds;
+    return !p.played || platform::tickCount() - p.quietSince >= utteranceQuietMs;
 }
 
 bool wavStoppedSince(std::uint32_t mark) { return keyStops() || console::speechStops() != mark; }

@@ -69,9 +69,10 @@ void stopWav();
 // voice that makes its sound in pieces asks it between them, so all stop alike.
 bool wavStoppedSince(std::uint32_t mark);
 
-// Whether nothing is queued and nothing has been heard for `milliseconds` (or ever):
-// the start of an utterance, as against the next word of one still going.
-bool wavQuietFor(std::uint64_t milliseconds);
+// Whether sound begun now starts an utterance: nothing is queued and nothing has been
+// heard for 50 ms (or ever), as against the next word of one still going, which
+// follows the last at once.
+bool wavUtteranceStart();
 
 // The console window's MM_WOM_DONE handler (installed in waveDoneHook).
 void onWavDone(platform::WindowHandle window, platform::WParam wParam, platform::LParam lParam);

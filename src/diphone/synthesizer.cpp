@@ -115,7 +115,6 @@ const IndexRecord* OpenDatabase::findRecord(const std::string& name) const {
 // its first sound (a word-initial stop's closure, a word pause) is heard as nothing but
 // lag after the key or the Enter that asked for it. Inside an utterance, where the
 // phrase follows a word at once, that silence is the gap between words and stays.
-constexpr std::uint64_t utteranceQuietMs = 50;
 constexpr std::size_t leadKept = 55;   // 5 ms
 
 void OpenDatabase::trimLead() {
@@ -279,7 +278,7 @@ void DiphoneSynthesizer::closeDiphoneDatabase() { open_.reset(); }
 void DiphoneSynthesizer::speakPhonetic(const std::string& phonetic, int) {
     if (!open_ || open_->image.empty()) return;
     open_->writePosition = headerSize;
-    open_->leadToTrim = audio::wavQuietFor(utteranceQuietMs);
+    open_->leadToTrim = audio::wavUtteranceStart();
     Player player(*open_);
     walkPhonetic(phonetic, player, settings_.wordPause);
     open_->flushOutput();

@@ -19,7 +19,6 @@ namespace {
 // sound (a stop's closure, the edge of the voice's first diphone) is only lag after the
 // key or the Enter that asked for it. The last 10 ms before the sound reaches -40 dB
 // stay, so that a soft onset is whole.
-constexpr std::uint64_t utteranceQuietMs = 50;
 constexpr std::size_t leadKeptBytes = 2 * engineSampleRate / 100;   // 10 ms
 constexpr int audibleLevel = 328;                                    // -40 dB of full scale
 
@@ -113,7 +112,7 @@ bool Engine::synthesizeText(const std::string& text, std::FILE* file, std::strin
         mbr.reset_MBR();
         result = false;
     };
-    ChunkPlayer player(chunkImage_, !file && audio::wavQuietFor(utteranceQuietMs));
+    ChunkPlayer player(chunkImage_, !file && audio::wavUtteranceStart());
     std::vector<short>& buffer = readBuffer_;
     // A read that fails counts as no samples; the error it left, as a rejected line.
     auto readSome = [&]() {
