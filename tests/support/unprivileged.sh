@@ -16,8 +16,9 @@ shift
 if ! as_user "$program" --gtest_list_tests >/dev/null 2>&1; then
     mkdir "$home/lib"
     cp "$program" "$home/"
-    # The libraries found outside the system's folders (the tree's own, by its run path).
-    ldd "$program" | awk '$3 ~ /^\// && $3 !~ /^\/(usr\/)?lib/ { print $3 }' | while read -r library; do
+    # The libraries found outside the system's folders (the tree's own, by its run path),
+    # whose paths may hold blanks: "name => PATH (0xADDRESS)".
+    ldd "$program" | sed -n 's/^.* => \(\/.*\) (0x[0-9a-f]*)$/\1/p' | grep -Ev '^/(usr/)?lib' | while IFS= read -r library; do
         cp "$library" "$home/lib/"
     done
     chown -R "$user:$group" "$home"
